@@ -1,0 +1,190 @@
+#include "platform/fake_platform.h"
+
+#include <iconv.h>
+
+#include <stdexcept>
+
+#include "platform/messages.h"
+
+namespace rumo {
+namespace {
+
+constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
+
+bool is_lead_byte(unsigned char b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
+bool is_trail_byte(unsigned char b) { return b >= 0x40 && b <= 0xFC && b != 0x7F; }
+
+// One Shift-JIS character to UTF-8, or U+FFFD when it is none.
+std::string to_utf8(std::string_view sjis) {
+  static iconv_t cd = iconv_open("UTF-8", "CP932");
+  if (cd == reinterpret_cast<iconv_t>(-1)) throw std::runtime_error("no CP932 converter");
+  char out[8];
+  char* in_ptr = const_cast<char*>(sjis.data());
+  std::size_t in_left = sjis.size();
+  char* out_ptr = out;
+  std::size_t out_left = sizeof out;
+  iconv(cd, nullptr, nullptr, nullptr, nullptr);
+  if (iconv(cd, &in_ptr, &in_left, &out_ptr, &out_left) == static_cast<std::size_t>(-1) || in_left != 0) {
+    return std::string(kReplacement);
+  }
+  return std::string(out, out_ptr);
+}
+
+}  // namespace
+
+FakePlatform::FakePlatform() {
+  for (auto& row : cells_) row.fill(' ');
+  clock = [](std::uint64_t) {
+    return ClockFields{.year = 1995, .month = 4, .day = 7, .weekday = 6, .hour = 9, .minute = 5, .second = 0};
+  };
+}
+
+void FakePlatform::press_key(std::uint64_t tick, std::uint16_t code) { keys_.push_back({tick, code}); }
+
+std::string FakePlatform::bytes_at(int row, int col, int count) const {
+  if (row < 1 || row > kRows || col < 1 || col > kCols) return {};
+  if (count < 0 || col - 1 + count > kCols) count = kCols - (col - 1);
+  const auto& r = cells_[row - 1];
+  return std::string(r.begin() + (col - 1), r.begin() + (col - 1) + count);
+}
+
+std::string FakePlatform::text_at(int row, int col, int count) const {
+  const std::string bytes = bytes_at(row, col, count);
+  std::string text;
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    const auto b = static_cast<unsigned char>(bytes[i]);
+    if (is_lead_byte(b)) {
+      if (i + 1 < bytes.size() && is_trail_byte(static_cast<unsigned char>(bytes[i + 1]))) {
+        text += to_utf8(bytes.substr(i, 2));
+        ++i;
+      } else {
+        text += kReplacement;
+      }
+    } else if ((b >= 0x20 && b <= 0x7E) || (b >= 0xA1 && b <= 0xDF)) {
+      text += to_utf8(bytes.substr(i, 1));
+    } else {
+      text += kReplacement;
+    }
+  }
+  return text;
+}
+
+std::string FakePlatform::screen_text() const {
+  std::string screen;
+  for (int row = 1; row <= kRows; ++row) {
+    std::string line = text_at(row, 1);
+    line.erase(line.find_last_not_of(' ') + 1);
+    screen += line;
+    screen += '\n';
+  }
+  return screen;
+}
+
+void FakePlatform::set_cell(int row, int col, char byte) { cells_.at(row - 1).at(col - 1) = byte; }
+
+void FakePlatform::move_cursor(std::int32_t row, std::int32_t col) {
+  cursor_row_ = row;
+  cursor_col_ = col;
+}
+
+void FakePlatform::bios_set_cursor_mode(std::uint32_t mode) {
+  cursor_mode_ = mode;
+  log_.push_back({Op::kSetCursorMode, static_cast<std::int32_t>(mode)});
+}
+
+void FakePlatform::bios_locate(std::int32_t row, std::int32_t col) {
+  move_cursor(row & 0xFF, col & 0xFF);
+  log_.push_back({Op::kBiosLocate, row, col});
+}
+
+void FakePlatform::bios_write(SjisText text) {
+  for (char byte : text) {
+    if (cursor_row_ >= 1 && cursor_row_ <= kRows && cursor_col_ >= 1 && cursor_col_ <= kCols) {
+      cells_[cursor_row_ - 1][cursor_col_ - 1] = byte;
+    }
+    ++cursor_col_;
+  }
+  log_.push_back({Op::kBiosWrite, 0, 0, std::string(text)});
+}
+
+void FakePlatform::console_clear() {
+  for (auto& row : cells_) row.fill(' ');
+  log_.push_back({Op::kConsoleClear});
+}
+
+void FakePlatform::console_locate(std::int32_t row, std::int32_t col) {
+  move_cursor(row, col);
+  log_.push_back({Op::kConsoleLocate, row, col});
+}
+
+void FakePlatform::enable_break_checking() {
+  break_checking_ = true;
+  log_.push_back({Op::kEnableBreakChecking});
+}
+
+bool FakePlatform::poll_key() {
+  last_key_ = 0;
+  if (!keys_.empty() && keys_.front().tick <= ticks_) {
+    last_key_ = keys_.front().code;
+    keys_.pop_front();
+  }
+  log_.push_back({Op::kPollKey, last_key_});
+  if (last_key_ == 3 && break_checking_) {
+    write_stdout("^C");
+    exit_program();
+  }
+  return last_key_ != 0;
+}
+
+void FakePlatform::get_date(ClockFields& fields) {
+  const ClockFields now = clock(ticks_);
+  fields.year = now.year;
+  fields.month = now.month;
+  fields.day = now.day;
+  fields.weekday = now.weekday;
+  log_.push_back({Op::kGetDate});
+}
+
+void FakePlatform::get_time(ClockFields& fields) {
+  const ClockFields now = clock(ticks_);
+  fields.hour = now.hour;
+  fields.minute = now.minute;
+  fields.second = now.second;
+  log_.push_back({Op::kGetTime});
+}
+
+void FakePlatform::write_stdout(SjisText text) {
+  stdout_ += text;
+  log_.push_back({Op::kWriteStdout, 0, 0, std::string(text)});
+}
+
+void FakePlatform::exit_program() {
+  break_checking_ = true;
+  log_.push_back({Op::kExit, exit_status_});
+  throw Exit{exit_status_};
+}
+
+void FakePlatform::fatal_error(SjisText message) {
+  write_stdout(message);
+  write_stdout("\r\n\a");
+  exit_status_ = 1;
+  exit_program();
+}
+
+void FakePlatform::run_command(SjisText command) {
+  log_.push_back({Op::kRunCommand, 0, 0, std::string(command)});
+  if (comspec_missing_) {
+    fatal_error(kNoComspecMessage);
+  }
+  commands_.emplace_back(command);
+  if (on_run) on_run(*this, commands_.back());
+}
+
+void FakePlatform::pace_tick() {
+  if (on_tick) on_tick(*this);
+  if (ticks_ >= tick_limit_) throw TickLimit{};
+  ++ticks_;
+  log_.push_back({Op::kTick});
+}
+
+}  // namespace rumo
