@@ -1,0 +1,103 @@
+// The real rumo in a real terminal emulator, driven as a person would.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include "screen_picture.h"
+#include "tmux_session.h"
+
+namespace rumo::testing {
+namespace {
+
+using std::chrono::milliseconds;
+using std::chrono::seconds;
+
+// At 2 ticks per second the first frame of the mount (the cycle alone) stands
+// from the first tick for a minute.
+TmuxOptions slow_run() {
+  TmuxOptions options;
+  options.env = {{"RUMO_TICKS_PER_SECOND", "2"}, {"TZ", "UTC"}, {"FAKETIME_DONT_FAKE_MONOTONIC", "1"}};
+  options.prefix = "faketime '1995-04-07 09:05:00'";
+  return options;
+}
+
+ScreenPicture launch_scene() {
+  ScreenPicture picture;
+  picture.put(2, 5, "                         *             ☆ ‥         *     ");
+  picture.put(4, 5, "       *                                     *             *   ");
+  picture.put(8, 9, ". ﾛO..ﾛ. ﾛ.Oﾛ｡..ﾛ..｡");
+  picture.put(8, 53, " .O.ﾛ｡ ..ﾛ. Oﾛ.｡O.ﾛ ");
+  return picture;
+}
+
+bool has_rumo_scene(const std::vector<std::string>& screen) {
+  return screen.size() >= 8 && screen[7].find("ﾛ.Oﾛ") != std::string::npos;
+}
+
+TEST(EndToEnd, FirstFrameShowsTheSceneAsLaidOut) {
+  TmuxSession session(slow_run());
+  ScreenPicture expected = launch_scene();
+  expected.put(1, 1, "1995/4/7(金) 09:05");
+  expected.put(7, 36, "   _｡｡_  ");
+  expected.put(8, 36, "   .┴.  ");
+  expected.put(9, 36, "    ■    ");
+  expected.put(10, 36, "   /■ﾟ   ");
+  const auto screen =
+      session.wait_for_screen([&](const std::vector<std::string>& s) { return s == expected.rows(); });
+  EXPECT_EQ(screen, expected.rows());
+  EXPECT_FALSE(session.cursor_visible());
+  session.signal_rumo(SIGTERM);
+  EXPECT_EQ(session.wait_for_exit(), 128 + SIGTERM);
+}
+
+struct ExitCase {
+  const char* name;
+  std::vector<std::string> keys;  // tmux key names; empty: a signal instead
+  int signo;
+  int status;
+  const char* left_on_screen;  // a text the screen shows afterwards, or ""
+};
+
+class ExitPaths : public ::testing::TestWithParam<ExitCase> {};
+
+TEST_P(ExitPaths, EndAsTheUserExpectsAndGiveTheTerminalBack) {
+  const ExitCase& c = GetParam();
+  TmuxSession session(slow_run());
+  session.wait_for_screen(has_rumo_scene);
+  if (c.keys.empty()) {
+    session.signal_rumo(c.signo);
+  } else {
+    session.send_keys(c.keys);
+  }
+  EXPECT_EQ(session.wait_for_exit(), c.status);
+  const auto screen = session.screen();
+  std::string all;
+  for (const auto& line : screen) all += line + "\n";
+  EXPECT_NE(all.find(c.left_on_screen), std::string::npos) << all;
+  EXPECT_EQ(session.stty_after(), session.stty_before());
+  EXPECT_TRUE(session.cursor_visible());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, ExitPaths,
+    ::testing::Values(ExitCase{"BannerKey", {"x"}, 0, 0, "RUMO v1.01 by VELTA"},
+                      ExitCase{"CtrlC", {"C-c"}, 0, 0, "^C"},
+                      ExitCase{"Sigterm", {}, SIGTERM, 128 + SIGTERM, "ﾛ.Oﾛ"},
+                      ExitCase{"Sighup", {}, SIGHUP, 128 + SIGHUP, "ﾛ.Oﾛ"},
+                      ExitCase{"Sigint", {}, SIGINT, 128 + SIGINT, "ﾛ.Oﾛ"},
+                      ExitCase{"Sigquit", {}, SIGQUIT, 128 + SIGQUIT, "ﾛ.Oﾛ"}),
+    [](const ::testing::TestParamInfo<ExitCase>& info) { return std::string(info.param.name); });
+
+TEST(EndToEnd, BannerKeyClearsTheScreenFirst) {
+  TmuxSession session(slow_run());
+  session.wait_for_screen(has_rumo_scene);
+  session.send_keys({"x"});
+  ASSERT_EQ(session.wait_for_exit(), 0);
+  std::string all;
+  for (const auto& line : session.screen()) all += line;
+  // Nothing but the banner (which stands wherever the cursor was) is left.
+  EXPECT_EQ(all.find_first_not_of(' '), all.find("RUMO v1.01 by VELTA"));
+  EXPECT_EQ(all.substr(all.find("RUMO")), "RUMO v1.01 by VELTA");
+}
+
+}  // namespace
+}  // namespace rumo::testing

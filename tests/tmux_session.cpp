@@ -1,0 +1,194 @@
+#include "tmux_session.h"
+
+#include <signal.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <thread>
+
+namespace rumo::testing {
+namespace {
+
+std::atomic<int> session_counter{0};
+
+std::string run_capture(const std::string& command) {
+  FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) throw std::runtime_error("cannot run: " + command);
+  std::string out;
+  char buffer[4096];
+  std::size_t n;
+  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
+  pclose(pipe);
+  return out;
+}
+
+// Polling is how a test observes another process's terminal; each pause is
+// short and bounded by the caller's deadline.
+void pause_briefly() { std::this_thread::sleep_for(std::chrono::milliseconds(20)); }
+
+std::vector<std::string> split_lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  std::string line;
+  while (std::getline(in, line)) lines.push_back(line);
+  return lines;
+}
+
+std::vector<long> children_of(long pid) {
+  std::vector<long> children;
+  std::error_code ec;
+  for (const auto& task : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", ec)) {
+    std::istringstream in(read_file(task.path().string() + "/children"));
+    long child;
+    while (in >> child) children.push_back(child);
+  }
+  return children;
+}
+
+}  // namespace
+
+std::string shell_quote(const std::string& text) {
+  std::string quoted = "'";
+  for (char c : text) {
+    if (c == '\'') {
+      quoted += "'\\''";
+    } else {
+      quoted += c;
+    }
+  }
+  return quoted + "'";
+}
+
+std::string read_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream content;
+  content << in.rdbuf();
+  return content.str();
+}
+
+TmuxSession::TmuxSession(const TmuxOptions& options) {
+  const int n = session_counter++;
+  socket_ = "rumo-test-" + std::to_string(getpid()) + "-" + std::to_string(n);
+  char dir_template[] = "/tmp/rumo-e2e-XXXXXX";
+  if (mkdtemp(dir_template) == nullptr) throw std::runtime_error("mkdtemp");
+  dir_ = dir_template;
+
+  std::ofstream(dir_ + "/tmux.conf") << "set -g remain-on-exit on\nset -g status off\n";
+
+  std::map<std::string, std::string> env = {
+      {"PATH", getenv("PATH") ? getenv("PATH") : "/usr/bin:/bin"},
+      {"HOME", dir_},
+      {"LANG", "C.UTF-8"},
+  };
+  for (const auto& [name, value] : options.env) env[name] = value;
+  std::string command = options.prefix + " env -i TERM=\"$TERM\"";
+  for (const auto& [name, value] : env) command += " " + name + "=" + shell_quote(value);
+  command += " " + shell_quote(RUMO_BINARY);
+  for (const auto& arg : options.args) command += " " + shell_quote(arg);
+  command += " " + options.suffix;
+
+  const std::string d = shell_quote(dir_);
+  std::ofstream wrapper(dir_ + "/run.sh");
+  wrapper << "#!/bin/sh\n"
+          << "cd " << d << "\n"
+          << "stty -g > " << d << "/stty.before\n"
+          << command << "\n"
+          << "echo $? > " << d << "/status.tmp\n"
+          << "stty -g > " << d << "/stty.after\n"
+          << "mv " << d << "/status.tmp " << d << "/status\n";
+  wrapper.close();
+  chmod((dir_ + "/run.sh").c_str(), 0755);
+
+  tmux("-f " + shell_quote(dir_ + "/tmux.conf") + " new-session -d -s main -x " + std::to_string(options.width) +
+       " -y " + std::to_string(options.height) + " " + shell_quote(dir_ + "/run.sh"));
+}
+
+TmuxSession::~TmuxSession() {
+  tmux("kill-server");
+  std::error_code ec;
+  std::filesystem::remove_all(dir_, ec);
+}
+
+std::string TmuxSession::tmux(const std::string& arguments) const {
+  return run_capture("LC_ALL=C.UTF-8 tmux -u -L " + socket_ + " " + arguments + " 2>/dev/null");
+}
+
+std::vector<std::string> TmuxSession::screen() const { return split_lines(tmux("capture-pane -p -t main")); }
+
+std::string TmuxSession::row(int row) const {
+  const auto lines = screen();
+  return row >= 1 && row <= static_cast<int>(lines.size()) ? lines[row - 1] : std::string();
+}
+
+std::vector<std::string> TmuxSession::wait_for_screen(
+    const std::function<bool(const std::vector<std::string>&)>& done, std::chrono::milliseconds deadline) const {
+  const auto until = std::chrono::steady_clock::now() + deadline;
+  for (;;) {
+    auto lines = screen();
+    if (done(lines) || std::chrono::steady_clock::now() > until) return lines;
+    pause_briefly();
+  }
+}
+
+bool TmuxSession::wait_for_text(int row, const std::string& text, std::chrono::milliseconds deadline) const {
+  const auto lines = wait_for_screen(
+      [&](const std::vector<std::string>& s) {
+        return row <= static_cast<int>(s.size()) && s[row - 1].find(text) != std::string::npos;
+      },
+      deadline);
+  return row <= static_cast<int>(lines.size()) && lines[row - 1].find(text) != std::string::npos;
+}
+
+void TmuxSession::send_keys(const std::vector<std::string>& keys) const {
+  std::string arguments = "send-keys -t main";
+  for (const auto& key : keys) arguments += " " + shell_quote(key);
+  tmux(arguments);
+}
+
+void TmuxSession::send_literal(const std::string& bytes) const { tmux("send-keys -t main -l " + shell_quote(bytes)); }
+
+std::optional<long> TmuxSession::rumo_pid() const {
+  const std::string pane_pid = tmux("display -p -t main '#{pane_pid}'");
+  std::vector<long> pending = {std::atol(pane_pid.c_str())};
+  while (!pending.empty()) {
+    const long pid = pending.back();
+    pending.pop_back();
+    if (read_file("/proc/" + std::to_string(pid) + "/comm") == "rumo\n") return pid;
+    for (long child : children_of(pid)) pending.push_back(child);
+  }
+  return std::nullopt;
+}
+
+void TmuxSession::signal_rumo(int signo) const {
+  if (auto pid = rumo_pid()) kill(static_cast<pid_t>(*pid), signo);
+}
+
+void TmuxSession::resize(int width, int height) const {
+  tmux("resize-window -t main -x " + std::to_string(width) + " -y " + std::to_string(height));
+}
+
+std::optional<int> TmuxSession::wait_for_exit(std::chrono::milliseconds deadline) const {
+  const auto until = std::chrono::steady_clock::now() + deadline;
+  const std::string status_path = dir_ + "/status";
+  while (!std::filesystem::exists(status_path)) {
+    if (std::chrono::steady_clock::now() > until) return std::nullopt;
+    pause_briefly();
+  }
+  return std::atoi(read_file(status_path).c_str());
+}
+
+bool TmuxSession::running() const { return !std::filesystem::exists(dir_ + "/status") && rumo_pid().has_value(); }
+
+std::string TmuxSession::stty_before() const { return read_file(dir_ + "/stty.before"); }
+std::string TmuxSession::stty_after() const { return read_file(dir_ + "/stty.after"); }
+
+bool TmuxSession::cursor_visible() const { return tmux("display -p -t main '#{cursor_flag}'") == "1\n"; }
+
+}  // namespace rumo::testing

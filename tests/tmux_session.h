@@ -1,0 +1,74 @@
+// Runs a command in a real terminal emulator (a detached tmux server of its
+// own) and reads back what a person would see there.
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace rumo::testing {
+
+struct TmuxOptions {
+  int width = 80;
+  int height = 25;
+  // Environment of the program, on top of PATH, HOME and TERM.
+  std::map<std::string, std::string> env;
+  // Arguments of rumo.
+  std::vector<std::string> args;
+  // Extra shell text put before rumo's name, e.g. "faketime '...'" or a
+  // redirection after it with `suffix`.
+  std::string prefix;
+  std::string suffix;
+};
+
+class TmuxSession {
+ public:
+  // Starts rumo through a small wrapper that records the terminal settings
+  // before and after it (stty -g) and its exit status.
+  explicit TmuxSession(const TmuxOptions& options);
+  ~TmuxSession();
+  TmuxSession(const TmuxSession&) = delete;
+  TmuxSession& operator=(const TmuxSession&) = delete;
+
+  // The visible screen, one line per row, trailing blanks kept off.
+  std::vector<std::string> screen() const;
+  std::string row(int row) const;  // 1-based
+  // Waits until `done` holds for the screen, or the deadline passes; returns
+  // the last screen either way.
+  std::vector<std::string> wait_for_screen(const std::function<bool(const std::vector<std::string>&)>& done,
+                                           std::chrono::milliseconds deadline = std::chrono::seconds(10)) const;
+  bool wait_for_text(int row, const std::string& text,
+                     std::chrono::milliseconds deadline = std::chrono::seconds(10)) const;
+
+  void send_keys(const std::vector<std::string>& keys) const;  // tmux key names
+  void send_literal(const std::string& bytes) const;           // typed as they are
+  // Sends a signal to rumo itself (not to the wrapper shell).
+  void signal_rumo(int signo) const;
+  void resize(int width, int height) const;
+
+  // Waits for rumo to end; its exit status as the shell reports it
+  // (128 + n for signal n), or nothing when it is still running at the deadline.
+  std::optional<int> wait_for_exit(std::chrono::milliseconds deadline = std::chrono::seconds(10)) const;
+  bool running() const;
+
+  std::string stty_before() const;
+  std::string stty_after() const;
+  bool cursor_visible() const;
+  // A folder of the session's own, for files the case writes.
+  const std::string& dir() const { return dir_; }
+
+ private:
+  std::string tmux(const std::string& arguments) const;
+  std::optional<long> rumo_pid() const;
+
+  std::string socket_;
+  std::string dir_;
+};
+
+std::string shell_quote(const std::string& text);
+std::string read_file(const std::string& path);
+
+}  // namespace rumo::testing
