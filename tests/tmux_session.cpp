@@ -80,7 +80,7 @@ TmuxSession::TmuxSession(const TmuxOptions& options) {
   if (mkdtemp(dir_template) == nullptr) throw std::runtime_error("mkdtemp");
   dir_ = dir_template;
 
-  std::ofstream(dir_ + "/tmux.conf") << "set -g remain-on-exit on\nset -g status off\n";
+  std::ofstream(dir_ + "/tmux.conf") << "set -g status off\n";
 
   std::map<std::string, std::string> env = {
       {"PATH", getenv("PATH") ? getenv("PATH") : "/usr/bin:/bin"},
@@ -102,7 +102,9 @@ TmuxSession::TmuxSession(const TmuxOptions& options) {
           << command << "\n"
           << "echo $? > " << d << "/status.tmp\n"
           << "stty -g > " << d << "/stty.after\n"
-          << "mv " << d << "/status.tmp " << d << "/status\n";
+          << "mv " << d << "/status.tmp " << d << "/status\n"
+          // Keeps the pane, and so the screen and cursor rumo left, until the test ends.
+          << "exec sleep 3600\n";
   wrapper.close();
   chmod((dir_ + "/run.sh").c_str(), 0755);
 
