@@ -1,0 +1,198 @@
+// Keys that hand the terminal to another program, and the command line, with
+// the real rumo in a real terminal emulator.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "screen_picture.h"
+#include "tmux_session.h"
+
+namespace rumo::testing {
+namespace {
+
+int count_lines(const std::string& path) {
+  const std::string text = read_file(path);
+  return static_cast<int>(std::count(text.begin(), text.end(), '\n'));
+}
+
+void write_script(const std::string& path, const std::string& body) {
+  std::ofstream(path) << "#!/bin/sh\n" << body;
+  chmod(path.c_str(), 0755);
+}
+
+bool scene_is_up(const std::vector<std::string>& screen) {
+  return screen.size() >= 8 && screen[7].find("ﾛ.Oﾛ") != std::string::npos;
+}
+
+bool scene_is_gone(const std::vector<std::string>& screen) { return !scene_is_up(screen); }
+
+// The lone cycle of the mount's first frame, which then stands for 120 ticks:
+// a key pressed now falls into that wait.
+bool first_frame_is_up(const std::vector<std::string>& screen) {
+  return scene_is_up(screen) && screen.size() >= 10 && screen[9].find("/■") != std::string::npos;
+}
+
+// A session whose PATH starts with a folder of its own, holding an OASYS that
+// records how it was run: whether standard input was a terminal, the terminal
+// settings it found, and one line per run.
+class HandOver : public ::testing::Test {
+ protected:
+  TmuxOptions options(std::vector<std::string> args = {}) {
+    TmuxOptions o;
+    o.env = {{"RUMO_TICKS_PER_SECOND", "2"}, {"COMSPEC", "/bin/sh"}, {"PATH", bin_ + ":/usr/bin:/bin"}};
+    o.args = std::move(args);
+    return o;
+  }
+  void SetUp() override {
+    std::filesystem::create_directories(bin_);
+    write_script(bin_ + "/OASYS",
+                 "[ -t 0 ] && echo tty > " + out_ + "/oasys.tty\n"
+                 "stty -a > " + out_ + "/oasys.stty\n"
+                 "echo run >> " + out_ + "/oasys.count\n");
+  }
+  void TearDown() override { std::filesystem::remove_all(root_); }
+
+  std::string root_ = [] {
+    char t[] = "/tmp/rumo-handover-XXXXXX";
+    return std::string(mkdtemp(t));
+  }();
+  std::string bin_ = root_ + "/bin";
+  std::string out_ = root_;
+};
+
+struct EscapeKey {
+  const char* name;
+  std::vector<std::string> keys;
+};
+
+class EscapeKeys : public HandOver, public ::testing::WithParamInterface<EscapeKey> {};
+
+TEST_P(EscapeKeys, RunOasysOnceInACookedTerminalThenCarryOn) {
+  TmuxSession session(options());
+  session.wait_for_screen(first_frame_is_up);
+  session.send_keys(GetParam().keys);
+  const auto back = session.wait_for_screen(
+      [&](const std::vector<std::string>& s) { return count_lines(out_ + "/oasys.count") == 1 && scene_is_up(s); });
+  EXPECT_TRUE(scene_is_up(back));
+  EXPECT_EQ(count_lines(out_ + "/oasys.count"), 1);
+  EXPECT_EQ(read_file(out_ + "/oasys.tty"), "tty\n");
+  const std::string stty = read_file(out_ + "/oasys.stty");
+  EXPECT_NE(stty.find(" icanon"), std::string::npos) << stty;
+  EXPECT_NE(stty.find(" echo "), std::string::npos) << stty;
+  EXPECT_NE(stty.find(" isig"), std::string::npos) << stty;
+  // Carried on where it was: the lone cycle's wait goes on, so no figure is
+  // drawn again yet; the clock line comes back with the next tick.
+  EXPECT_TRUE(session.wait_for_text(1, "(", std::chrono::seconds(5)));
+  EXPECT_EQ(session.row(9), "");
+  EXPECT_TRUE(session.running());
+  EXPECT_FALSE(session.cursor_visible());
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, EscapeKeys,
+                         ::testing::Values(EscapeKey{"Escape", {"Escape"}}, EscapeKey{"Backspace", {"BSpace"}},
+                                           EscapeKey{"ArrowUp", {"Up"}}, EscapeKey{"F5", {"F5"}},
+                                           EscapeKey{"Delete", {"DC"}}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(HandOver, CursorIsShownWhileTheOtherProgramRuns) {
+  write_script(bin_ + "/OASYS", "touch " + out_ + "/started\nwhile [ ! -e " + out_ + "/go ]; do sleep 0.05; done\n");
+  TmuxSession session(options());
+  session.wait_for_screen(scene_is_up);
+  session.send_keys({"Escape"});
+  session.wait_for_screen([&](const auto&) { return std::filesystem::exists(out_ + "/started"); });
+  EXPECT_TRUE(session.cursor_visible());
+  EXPECT_TRUE(scene_is_gone(session.screen()));
+  std::ofstream(out_ + "/go");
+  EXPECT_TRUE(scene_is_up(session.wait_for_screen(scene_is_up)));
+  EXPECT_FALSE(session.cursor_visible());
+}
+
+struct CommandLine {
+  const char* name;
+  std::vector<std::string> args;
+  std::string expected;  // what the command leaves in the file "out"
+};
+
+class CommandLines : public HandOver, public ::testing::WithParamInterface<CommandLine> {};
+
+TEST_P(CommandLines, RunAsTypedEachTimeAnotherKeyIsPressed) {
+  write_script(bin_ + "/-n", "echo \"dash-n:$*\" >> " + out_ + "/out\n");
+  auto args = GetParam().args;
+  for (auto& arg : args) {
+    for (std::size_t at; (at = arg.find("OUT")) != std::string::npos;) arg.replace(at, 3, out_ + "/out");
+  }
+  TmuxSession session(options(args));
+  session.wait_for_screen(scene_is_up);
+  for (int press = 1; press <= 2; ++press) {
+    session.send_literal(press == 1 ? "a" : "é");
+    session.wait_for_screen(
+        [&](const auto& s) { return count_lines(out_ + "/out") == press && scene_is_up(s); });
+  }
+  EXPECT_EQ(read_file(out_ + "/out"), GetParam().expected + GetParam().expected);
+  EXPECT_TRUE(session.running());
+}
+
+const std::string kLongWord(5000, 'k');
+
+INSTANTIATE_TEST_SUITE_P(
+    Arguments, CommandLines,
+    ::testing::Values(
+        CommandLine{"BlanksAndQuotes", {"printf '%s|%s\\n' \"a  b\" 'c\"d' >> OUT"}, "a  b|c\"d\n"},
+        CommandLine{"SeveralArguments", {"echo", "one", " two", ">>", "OUT"}, "one  two\n"},
+        CommandLine{"StartsWithADash", {"-n", "x"}, "dash-n:x\n"},
+        CommandLine{"SeveralKilobytes", {": " + kLongWord + "; echo long >> OUT"}, "long\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct Interpreter {
+  const char* name;
+  const char* comspec;  // "" for none at all
+  bool ends;            // true: the message and status 1
+};
+
+class Interpreters : public HandOver, public ::testing::WithParamInterface<Interpreter> {};
+
+TEST_P(Interpreters, MissingOrUnusableInterpreter) {
+  const std::string not_executable = root_ + "/plain-file";
+  std::ofstream(not_executable) << "echo hi\n";
+  auto o = options();
+  std::string comspec = GetParam().comspec;
+  if (comspec == "FILE") comspec = not_executable;
+  if (comspec == "DIR") comspec = root_;
+  if (comspec.empty()) {
+    o.env.erase("COMSPEC");
+  } else {
+    o.env["COMSPEC"] = comspec;
+  }
+  TmuxSession session(o);
+  session.wait_for_screen(scene_is_up);
+  session.send_keys({"Escape"});
+  if (GetParam().ends) {
+    EXPECT_EQ(session.wait_for_exit(), 1);
+    std::string all;
+    for (const auto& line : session.screen()) all += line;
+    EXPECT_NE(all.find("環境変数\"COMSPEC\"が有りません。"), std::string::npos) << all;
+    EXPECT_EQ(session.stty_after(), session.stty_before());
+    EXPECT_TRUE(session.cursor_visible());
+  } else {
+    const auto back = session.wait_for_screen(scene_is_up);
+    EXPECT_TRUE(scene_is_up(back));
+    EXPECT_TRUE(session.running());
+    EXPECT_EQ(count_lines(out_ + "/oasys.count"), 0);
+    std::string all;
+    for (const auto& line : back) all += line;
+    EXPECT_EQ(all.find("rror"), std::string::npos) << all;
+    EXPECT_EQ(all.find("No such"), std::string::npos) << all;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Comspec, Interpreters,
+                         ::testing::Values(Interpreter{"Unset", "", true},
+                                           Interpreter{"MissingFile", "/nonexistent/shell", false},
+                                           Interpreter{"Directory", "DIR", false},
+                                           Interpreter{"NotExecutable", "FILE", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace rumo::testing

@@ -1,0 +1,132 @@
+// How rumo treats the terminal it runs in: launch, redirection, a narrow
+// window, and the encodings of the locales it suits.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+
+#include <filesystem>
+
+#include "pty_process.h"
+#include "screen_picture.h"
+#include "tmux_session.h"
+
+namespace rumo::testing {
+namespace {
+
+std::string joined(const std::vector<std::string>& lines) {
+  std::string all;
+  for (const auto& line : lines) all += line + "\n";
+  return all;
+}
+
+TEST(Terminal, LaunchShowsStarsAndStripsButNoClockAndNoRider) {
+  TmuxOptions options;
+  options.env = {{"RUMO_TICKS_PER_SECOND", "1"}};
+  TmuxSession session(options);
+  ScreenPicture expected;
+  expected.put(2, 5, "                         *             ☆ ‥         *     ");
+  expected.put(4, 5, "       *                                     *             *   ");
+  expected.put(8, 9, ". ﾛO..ﾛ. ﾛ.Oﾛ｡..ﾛ..｡");
+  expected.put(8, 53, " .O.ﾛ｡ ..ﾛ. Oﾛ.｡O.ﾛ ");
+  const auto first = session.wait_for_screen([](const auto& s) { return s.size() >= 8 && !s[7].empty(); });
+  EXPECT_EQ(joined(first), joined(expected.rows()));
+  session.signal_rumo(SIGTERM);
+  EXPECT_EQ(session.wait_for_exit(), 128 + SIGTERM);
+}
+
+TEST(Terminal, RedirectedStdoutTakesTheConsoleSequencesAndTheBanner) {
+  TmuxOptions options;
+  // Fast enough to reach the first ride steps, whose wheel rows are
+  // positioned through the console, within a second.
+  options.env = {{"RUMO_TICKS_PER_SECOND", "1000"}};
+  char t[] = "/tmp/rumo-stdout-XXXXXX";
+  const std::string file = std::string(mkdtemp(t)) + "/stdout";
+  options.suffix = "> " + shell_quote(file);
+  TmuxSession redirected(options);
+  redirected.wait_for_screen([&](const auto&) { return read_file(file).find("\x1b[10;40H") != std::string::npos; });
+  // The drawing itself still reaches the terminal.
+  EXPECT_TRUE(redirected.wait_for_text(2, "☆"));
+  redirected.send_keys({"x"});
+  EXPECT_EQ(redirected.wait_for_exit(), 0);
+  const std::string bytes = read_file(file);
+  EXPECT_EQ(bytes.substr(0, 4), "\x1b[2J");
+  EXPECT_NE(bytes.find("\x1b[9;40H"), std::string::npos);
+  EXPECT_NE(bytes.find("\x1b[10;40H"), std::string::npos);
+  ASSERT_GE(bytes.size(), 23u);
+  EXPECT_EQ(bytes.substr(bytes.size() - 23), "\x1b[2JRUMO v1.01 by VELTA");
+  // Nothing but console sequences and the banner goes to standard output.
+  EXPECT_EQ(bytes.find("\x1b[?"), std::string::npos);
+  EXPECT_EQ(redirected.stty_after(), redirected.stty_before());
+  EXPECT_TRUE(redirected.cursor_visible());
+  std::filesystem::remove_all(std::filesystem::path(file).parent_path());
+}
+
+TEST(Terminal, NarrowWindowCutsLinesAtTheEdgeAndResizingIsNoKey) {
+  TmuxOptions options;
+  options.width = 40;
+  options.env = {{"RUMO_TICKS_PER_SECOND", "1000"}};
+  TmuxSession session(options);
+  // Past the mount, into the ride: the ripple line reaches column 66.
+  const auto screen = session.wait_for_screen([](const auto& s) { return s.size() >= 11 && s[10].find('~') != std::string::npos; });
+  ASSERT_GE(screen.size(), 11u);
+  EXPECT_EQ(screen[2], "") << joined(screen);  // row 2 runs to column 63: nothing wrapped onto row 3
+  for (std::size_t row = 11; row < screen.size(); ++row) EXPECT_EQ(screen[row], "") << "row " << row + 1;
+  session.resize(60, 20);
+  session.resize(80, 25);
+  EXPECT_TRUE(session.wait_for_text(8, "ﾛ"));
+  EXPECT_TRUE(session.running());
+  session.send_keys({"x"});
+  EXPECT_EQ(session.wait_for_exit(), 0);
+  EXPECT_EQ(session.stty_after(), session.stty_before());
+}
+
+// rumo's own bytes in the Japanese locales, built for the test with localedef.
+class Locales : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    char t[] = "/tmp/rumo-locales-XXXXXX";
+    locpath_ = mkdtemp(t);
+    for (const auto& [name, charmap] : {std::pair{"ja_JP.SJIS", "SHIFT_JIS"}, std::pair{"ja_JP.eucJP", "EUC-JP"}}) {
+      const std::string command = "localedef --no-warnings=ascii -i ja_JP -f " + std::string(charmap) + " " +
+                                  locpath_ + "/" + name + " >/dev/null 2>&1";
+      ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    }
+  }
+  static void TearDownTestSuite() { std::filesystem::remove_all(locpath_); }
+  static std::map<std::string, std::string> env(const std::string& locale) {
+    return {{"LOCPATH", locpath_}, {"LC_ALL", locale}, {"TERM", "xterm"}, {"RUMO_TICKS_PER_SECOND", "1"},
+            {"PATH", "/usr/bin:/bin"}};
+  }
+  static std::string locpath_;
+};
+std::string Locales::locpath_;
+
+struct LocaleCase {
+  const char* name;
+  const char* locale;
+  std::string star_line;  // "☆ ‥" of row 2 as the terminal receives it
+  std::string katakana;   // "ﾛ.O" of the left strip
+};
+
+class LocaleBytes : public Locales, public ::testing::WithParamInterface<LocaleCase> {};
+
+TEST_P(LocaleBytes, TextsReachTheTerminalInItsEncoding) {
+  PtyProcess rumo(RUMO_BINARY, {}, env(GetParam().locale));
+  EXPECT_TRUE(rumo.read_until(GetParam().star_line)) << GetParam().locale;
+  EXPECT_TRUE(rumo.read_until(GetParam().katakana));
+  const int status = rumo.stop(SIGTERM);
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Encodings, LocaleBytes,
+    ::testing::Values(
+        LocaleCase{"ShiftJis", "ja_JP.SJIS", "\x81\x99 \x81\x64", "\xDB.O"},
+        LocaleCase{"EucJp", "ja_JP.eucJP", "\xA1\xFA \xA1\xC5", "\x8E\xDB.O"},
+        // No width answer comes from a bare pty, so the C library's widths
+        // hold: both characters are drawn one column wide and padded.
+        LocaleCase{"CLocaleAsUtf8", "C", "\xE2\x98\x86  \xE2\x80\xA5 ", "\xEF\xBE\x9B.O"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace rumo::testing
