@@ -94,7 +94,7 @@ INSTANTIATE_TEST_SUITE_P(Keys, EscapeKeys,
                          ::testing::Values(EscapeKey{"Escape", {"Escape"}}, EscapeKey{"Backspace", {"BSpace"}},
                                            EscapeKey{"ArrowUp", {"Up"}}, EscapeKey{"F5", {"F5"}},
                                            EscapeKey{"Delete", {"DC"}}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& p) { return std::string(p.param.name); });
 
 TEST_F(HandOver, CursorIsShownWhileTheOtherProgramRuns) {
   write_script(bin_ + "/OASYS", "touch " + out_ + "/started\nwhile [ ! -e " + out_ + "/go ]; do sleep 0.05; done\n");
@@ -143,7 +143,7 @@ INSTANTIATE_TEST_SUITE_P(
         CommandLine{"SeveralArguments", {"echo", "one", " two", ">>", "OUT"}, "one  two\n"},
         CommandLine{"StartsWithADash", {"-n", "x"}, "dash-n:x\n"},
         CommandLine{"SeveralKilobytes", {": " + kLongWord + "; echo long >> OUT"}, "long\n"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& p) { return std::string(p.param.name); });
 
 struct Interpreter {
   const char* name;
@@ -192,7 +192,7 @@ INSTANTIATE_TEST_SUITE_P(Comspec, Interpreters,
                                            Interpreter{"MissingFile", "/nonexistent/shell", false},
                                            Interpreter{"Directory", "DIR", false},
                                            Interpreter{"NotExecutable", "FILE", false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& p) { return std::string(p.param.name); });
 
 }  // namespace
 }  // namespace rumo::testing

@@ -85,7 +85,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ExitCase{"Sighup", {}, SIGHUP, 128 + SIGHUP, "ﾛ.Oﾛ"},
                       ExitCase{"Sigint", {}, SIGINT, 128 + SIGINT, "ﾛ.Oﾛ"},
                       ExitCase{"Sigquit", {}, SIGQUIT, 128 + SIGQUIT, "ﾛ.Oﾛ"}),
-    [](const ::testing::TestParamInfo<ExitCase>& info) { return std::string(info.param.name); });
+    [](const auto& p) { return std::string(p.param.name); });
 
 TEST(EndToEnd, BannerKeyClearsTheScreenFirst) {
   TmuxSession session(slow_run());

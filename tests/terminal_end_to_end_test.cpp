@@ -126,7 +126,7 @@ INSTANTIATE_TEST_SUITE_P(
         // No width answer comes from a bare pty, so the C library's widths
         // hold: both characters are drawn one column wide and padded.
         LocaleCase{"CLocaleAsUtf8", "C", "\xE2\x98\x86  \xE2\x80\xA5 ", "\xEF\xBE\x9B.O"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& p) { return std::string(p.param.name); });
 
 }  // namespace
 }  // namespace rumo::testing
