@@ -2,7 +2,7 @@
 BUILD ?= build
 CMAKE_FLAGS ?=
 
-.PHONY: all run test clean
+.PHONY: all run test bench clean
 
 all: $(BUILD)/build.ninja
 	cmake --build $(BUILD)
@@ -15,6 +15,12 @@ run: all
 
 test: all
 	cd $(BUILD) && ctest --output-on-failure
+
+# Benchmarks: an optimised build of its own, then every measurement in one table.
+bench:
+	cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DRUMO_BUILD_TESTS=OFF -DRUMO_BUILD_BENCHMARKS=ON
+	cmake --build build-bench
+	bench/run_benchmarks build-bench
 
 clean:
 	rm -rf $(BUILD)
