@@ -2,8 +2,7 @@
 
 #include <vector>
 
-#include "platform/fake_platform.h"
-#include "scene/scene.h"
+#include "scene/scene_test_support.h"
 
 namespace rumo {
 namespace {
@@ -69,36 +68,20 @@ TEST(Moves, TicksRideStepsFramesAndPositionChanges) {
       {"wait_units(2)", [](Scene& s) { s.wait_units(2); }, 120, 0, 0, 0},
   };
   for (const Case& c : cases) {
-    FakePlatform platform;
-    Scene scene(platform);
-    scene.rider_row = 7;
-    scene.rider_col = 36;
-    c.move(scene);
-    const Counts counts = count(platform);
+    SceneAtHome home;
+    c.move(home.scene);
+    const Counts counts = count(home.platform);
     EXPECT_EQ(counts.ticks, c.ticks) << c.name;
     EXPECT_EQ(counts.ride_steps, c.ride_steps) << c.name;
     EXPECT_EQ(counts.frames, c.frames) << c.name;
-    EXPECT_EQ(scene.rider_row, 7) << c.name;
-    EXPECT_EQ(scene.rider_col, 36 + c.col_change) << c.name;
+    EXPECT_EQ(home.scene.rider_row, 7) << c.name;
+    EXPECT_EQ(home.scene.rider_col, 36 + c.col_change) << c.name;
   }
-}
-
-// Columns 33 to 49 of each row, trailing blanks removed.
-std::string figure_rows(const FakePlatform& platform, int from, int to) {
-  std::string rows;
-  for (int row = from; row <= to; ++row) {
-    std::string text = platform.text_at(row, 33, 17);
-    text.erase(text.find_last_not_of(' ') + 1);
-    rows += text + "|\n";
-  }
-  return rows;
 }
 
 TEST(Moves, MountEndsInTheStandingPoseAndDismountWithTheCycleAlone) {
-  FakePlatform platform;
-  Scene scene(platform);
-  scene.rider_row = 7;
-  scene.rider_col = 36;
+  SceneAtHome home;
+  auto& [platform, scene] = home;
   scene.mount_sequence();
   EXPECT_EQ(figure_rows(platform, 7, 10),
             "       ○|\n"
@@ -116,15 +99,12 @@ TEST(Moves, MountEndsInTheStandingPoseAndDismountWithTheCycleAlone) {
 // How many ticks each frame stands, from its own tick to the next frame's or
 // to the end of the move.
 std::vector<std::uint64_t> frame_holds(void (*move)(Scene&)) {
-  FakePlatform platform;
-  Scene scene(platform);
-  scene.rider_row = 7;
-  scene.rider_col = 36;
-  move(scene);
+  SceneAtHome home;
+  move(home.scene);
   std::vector<std::uint64_t> holds;
-  const std::vector<std::uint64_t>& starts = count(platform).frame_ticks;
+  const std::vector<std::uint64_t> starts = count(home.platform).frame_ticks;
   for (std::size_t i = 0; i < starts.size(); ++i) {
-    holds.push_back((i + 1 < starts.size() ? starts[i + 1] : platform.ticks() + 1) - starts[i]);
+    holds.push_back((i + 1 < starts.size() ? starts[i + 1] : home.platform.ticks() + 1) - starts[i]);
   }
   return holds;
 }
@@ -138,10 +118,8 @@ TEST(Moves, FramesAreHeldForTheirWaits) {
 }
 
 TEST(Moves, TallPoseDrawsFiveRowsAndLeavesTheTopOneBlank) {
-  FakePlatform platform;
-  Scene scene(platform);
-  scene.rider_row = 7;
-  scene.rider_col = 36;
+  SceneAtHome home;
+  auto& [platform, scene] = home;
   scene.standing_pose();
   std::string five_rows;
   platform.on_tick = [&](const FakePlatform& p) {

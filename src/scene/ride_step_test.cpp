@@ -2,9 +2,7 @@
 
 #include <vector>
 
-#include "platform/fake_platform.h"
-#include "scene/positioned_writes.h"
-#include "scene/scene.h"
+#include "scene/scene_test_support.h"
 
 namespace rumo {
 namespace {
@@ -20,10 +18,8 @@ struct Placed {
 };
 
 TEST(Pedal, SixteenWritesThroughTheListedChannelsThenOneTick) {
-  FakePlatform platform;
-  Scene scene(platform);
-  scene.rider_row = 7;
-  scene.rider_col = 36;
+  SceneAtHome home;
+  auto& [platform, scene] = home;
   scene.pedal();
 
   const std::string black = "\x81\xA1", white = "\x81\xA0", blank = "  ";
@@ -61,10 +57,8 @@ TEST(Pedal, FollowsALoweredRiderRow) {
 }
 
 TEST(RideStep, RipplesRunOutwardOnePhasePerStep) {
-  FakePlatform platform;
-  Scene scene(platform);
-  scene.rider_row = 7;
-  scene.rider_col = 36;
+  SceneAtHome home;
+  auto& [platform, scene] = home;
   const char* rows[] = {
       "                ~        ~                  ",
       "          ~~                  ~~            ",  // the blanks beyond it are phase 0's
@@ -85,10 +79,8 @@ TEST(RideStep, RipplesRunOutwardOnePhasePerStep) {
 }
 
 TEST(Ride, PerformsOneTickPerStepAndNothingForZero) {
-  FakePlatform platform;
-  Scene scene(platform);
-  scene.rider_row = 7;
-  scene.rider_col = 36;
+  SceneAtHome home;
+  auto& [platform, scene] = home;
   scene.ride(0);
   EXPECT_TRUE(platform.log().empty());
   scene.ride(7);
@@ -97,10 +89,8 @@ TEST(Ride, PerformsOneTickPerStepAndNothingForZero) {
 }
 
 TEST(RideStep, AKeyDuringThePedalActsAfterItsSixteenWritesThenTheRippleFollows) {
-  FakePlatform platform;
-  Scene scene(platform);
-  scene.rider_row = 7;
-  scene.rider_col = 36;
+  SceneAtHome home;
+  auto& [platform, scene] = home;
   platform.press_key(0, 27);
   scene.ride_step();
 

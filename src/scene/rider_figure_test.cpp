@@ -1,29 +1,14 @@
 #include <gtest/gtest.h>
 
-#include "platform/fake_platform.h"
 #include "scene/figure_lines.h"
-#include "scene/scene.h"
+#include "scene/scene_test_support.h"
 
 namespace rumo {
 namespace {
 
 using Op = FakePlatform::Op;
 
-class RiderFigure : public ::testing::Test {
- protected:
-  RiderFigure() {
-    scene.rider_row = 7;
-    scene.rider_col = 36;
-  }
-  // Columns 33 to 49, trailing blanks removed.
-  std::string row(int r) const {
-    std::string text = platform.text_at(r, 33, 17);
-    return text.erase(text.find_last_not_of(' ') + 1);
-  }
-
-  FakePlatform platform;
-  Scene scene{platform};
-};
+class RiderFigure : public ::testing::Test, public SceneAtHome {};
 
 TEST_F(RiderFigure, PutLineDownMovesRowAndCursorDownWithoutTick) {
   scene.rider_row = 9;
@@ -50,10 +35,11 @@ TEST_F(RiderFigure, PutLastLineWritesTheFourthRowAndReturnsToTheTopWithoutPositi
 
 TEST_F(RiderFigure, StandingPoseAtHome) {
   scene.standing_pose();
-  EXPECT_EQ(row(7), "       ○");
-  EXPECT_EQ(row(8), "      <┫>");
-  EXPECT_EQ(row(9), "      /■＞");
-  EXPECT_EQ(row(10), "    _/ ■ﾟ");
+  EXPECT_EQ(figure_rows(platform, 7, 10),
+            "       ○|\n"
+            "      <┫>|\n"
+            "      /■＞|\n"
+            "    _/ ■ﾟ|\n");
   EXPECT_EQ(platform.ticks(), 1u);
   EXPECT_EQ(scene.rider_row, 7);
   EXPECT_EQ(scene.rider_col, 36);
@@ -61,10 +47,11 @@ TEST_F(RiderFigure, StandingPoseAtHome) {
 
 TEST_F(RiderFigure, RidePoseDrawsThenRidesItsCount) {
   scene.ride_pose(0);
-  EXPECT_EQ(row(7), "       ○");
-  EXPECT_EQ(row(8), "      <┫>");
-  EXPECT_EQ(row(9), "     ＜■＞");
-  EXPECT_EQ(row(10), "       ■ﾟ");
+  EXPECT_EQ(figure_rows(platform, 7, 10),
+            "       ○|\n"
+            "      <┫>|\n"
+            "     ＜■＞|\n"
+            "       ■ﾟ|\n");
   EXPECT_EQ(platform.ticks(), 1u);
   scene.ride_pose(30);
   EXPECT_EQ(platform.ticks(), 32u);

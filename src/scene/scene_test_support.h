@@ -1,5 +1,6 @@
-// For tests: the screen writes of a fake platform's log, each with the cell
-// it began at and the number of ticks performed before it.
+// For the scene's tests: a scene on the fake platform with the rider at its
+// home position, the figure's part of the screen as text, and the screen
+// writes of the log with the cells they began at.
 #pragma once
 
 #include <cstdint>
@@ -7,9 +8,33 @@
 #include <vector>
 
 #include "platform/fake_platform.h"
+#include "scene/scene.h"
 
 namespace rumo {
 
+struct SceneAtHome {
+  SceneAtHome() {
+    scene.rider_row = 7;
+    scene.rider_col = 36;
+  }
+
+  FakePlatform platform;
+  Scene scene{platform};
+};
+
+// Columns 33 to 49 of the rows, where the figure stands, each with its
+// trailing blanks removed and ended by "|\n".
+inline std::string figure_rows(const FakePlatform& platform, int from, int to) {
+  std::string rows;
+  for (int row = from; row <= to; ++row) {
+    std::string text = platform.text_at(row, 33, 17);
+    text.erase(text.find_last_not_of(' ') + 1);
+    rows += text + "|\n";
+  }
+  return rows;
+}
+
+// A screen write, with the cell it began at and the ticks performed before it.
 struct PositionedWrite {
   std::uint64_t tick;
   int row;
