@@ -1,0 +1,72 @@
+// The whole-program measurements of rumo, each a run (or a series of runs)
+// of the real binary.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "timing_statistics.h"
+
+namespace rumo_bench {
+
+inline constexpr double kTicksPerSecond = 60;
+inline constexpr double kPeriod = 1 / kTicksPerSecond;
+inline constexpr double kTicksPerPass = 3572;
+// The top line of the cycle standing alone, in UTF-8: drawn as the last frame
+// of a pass and as the first frame of the next, so every other one begins a pass.
+inline constexpr const char* kPassMarker = "   _\xEF\xBD\xA1\xEF\xBD\xA1_";
+inline constexpr const char* kClearScreen = "\x1b[2J";
+inline constexpr const char* kStarMark = "*";  // first in the star line: the first frame
+
+// The environment every run of rumo gets: a UTF-8 terminal at the default pace.
+std::vector<std::string> rumo_environment();
+
+struct PacedRun {
+  double seconds = 0;  // exec to exit
+  double cpu_seconds = 0;
+  long max_rss_kib = 0;
+  std::size_t passes = 0;       // whole passes between markers
+  double bytes_per_pass = 0;    // from the first pass marker to the next
+  double bytes_per_second = 0;  // over that pass
+  double drift = 0;             // seconds, over all whole passes seen
+  TickPeriodFigures ticks;
+  bool exited_cleanly = false;  // exit status 0 on the banner key
+};
+
+struct PacedFigures {
+  std::vector<PacedRun> runs;
+  std::optional<double> cmatrix_cpu_seconds;
+  double cmatrix_seconds = 0;
+};
+
+// runs sessions of rumo side by side, and cmatrix with them when its path is
+// given, for at least min_seconds and until each rumo has shown a whole pass.
+PacedFigures measure_paced(const std::string& rumo, int runs, double min_seconds,
+                           const std::string& cmatrix);
+
+struct KeyLatency {
+  std::vector<double> latencies;  // seconds from the key to the clearing
+  std::size_t missed = 0;         // keys after which no clearing came
+};
+
+// With COMSPEC=/bin/true: key is sent at random phases of the tick, each time
+// once the scene has come back. argument, when not empty, is rumo's command line.
+KeyLatency measure_key_latency(const std::string& rumo, const std::string& key, const std::string& argument,
+                               int repetitions);
+
+struct StartUp {
+  std::vector<double> seconds;  // exec to the first frame
+  std::size_t probe_requests = 0;  // of the last run
+};
+
+StartUp measure_start_up(const std::string& rumo, bool answer_probe, int repetitions);
+
+struct Unpaced {
+  std::vector<double> ticks_per_second;
+};
+
+// RUMO_TICKS_PER_SECOND=0, output into a pipe, no controlling terminal.
+Unpaced measure_unpaced(const std::string& rumo, double seconds, int repetitions);
+
+}  // namespace rumo_bench

@@ -1,0 +1,94 @@
+// Figures 1, 2, 3 and 7: rumo at its default pace for at least one whole pass.
+#include <signal.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <memory>
+
+#include "child_session.h"
+#include "figures.h"
+
+namespace rumo_bench {
+
+std::vector<std::string> rumo_environment() {
+  return {"LC_ALL=C.UTF-8", "LANG=C.UTF-8", "TERM=xterm-256color", "RUMO_TICKS_PER_SECOND"};
+}
+
+namespace {
+
+// Markers 0, 2, 4, ... begin passes.
+std::size_t whole_passes(const std::vector<Hit>& markers) {
+  return markers.empty() ? 0 : (markers.size() - 1) / 2;
+}
+
+PacedRun paced_run_figures(const ChildSession& session, double key_sent_at, const ExitReport& exit) {
+  PacedRun run;
+  run.seconds = exit.ended_at - session.exec_at();
+  run.cpu_seconds = exit.cpu_seconds;
+  run.max_rss_kib = exit.max_rss_kib;
+  run.exited_cleanly = WIFEXITED(exit.status) && WEXITSTATUS(exit.status) == 0;
+  const std::vector<Hit>& markers = session.watch(0).hits();
+  run.passes = whole_passes(markers);
+  if (run.passes == 0) return run;
+  const Hit& first = markers[0];
+  const Hit& second = markers[2];
+  run.bytes_per_pass = static_cast<double>(second.offset - first.offset);
+  run.bytes_per_second = run.bytes_per_pass / (second.time - first.time);
+  const Hit& last = markers[2 * run.passes];
+  run.drift = (last.time - first.time) - static_cast<double>(run.passes) * kTicksPerPass * kPeriod;
+  std::vector<double> times;
+  for (const Arrival& arrival : session.arrivals()) {
+    if (arrival.time >= first.time && arrival.time < key_sent_at) times.push_back(arrival.time);
+  }
+  run.ticks = tick_period_figures(times, kPeriod);
+  return run;
+}
+
+}  // namespace
+
+PacedFigures measure_paced(const std::string& rumo, int runs, double min_seconds,
+                           const std::string& cmatrix) {
+  SessionOptions options;
+  options.argv = {rumo};
+  options.env = rumo_environment();
+  options.probe = ProbeAnswer::kAtOnce;
+  options.patterns = {kPassMarker};
+  std::vector<std::unique_ptr<ChildSession>> sessions;
+  std::vector<ChildSession*> all;
+  for (int i = 0; i < runs; ++i) {
+    sessions.push_back(std::make_unique<ChildSession>(options));
+    all.push_back(sessions.back().get());
+  }
+  std::unique_ptr<ChildSession> peer;
+  if (!cmatrix.empty()) {
+    SessionOptions peer_options;
+    peer_options.argv = {cmatrix};
+    peer_options.env = {"TERM=xterm-256color", "LC_ALL=C.UTF-8", "LANG=C.UTF-8"};
+    peer = std::make_unique<ChildSession>(peer_options);
+    all.push_back(peer.get());
+  }
+  const double started = monotonic_seconds();
+  pump(all, started + min_seconds, [] { return false; });
+  // A start-up slower than the margin still gets its whole pass, within limits.
+  auto each_has_a_pass = [&sessions] {
+    return std::all_of(sessions.begin(), sessions.end(),
+                       [](const auto& s) { return whole_passes(s->watch(0).hits()) >= 1; });
+  };
+  pump(all, started + min_seconds + 20, each_has_a_pass);
+
+  const double key_sent_at = monotonic_seconds();
+  for (auto& session : sessions) session->send("x");
+  PacedFigures figures;
+  if (peer) {
+    ExitReport exit = peer->finish(SIGTERM, 1.0);
+    figures.cmatrix_cpu_seconds = exit.cpu_seconds;
+    figures.cmatrix_seconds = exit.ended_at - peer->exec_at();
+  }
+  for (auto& session : sessions) {
+    ExitReport exit = session->finish(0, 2.0);
+    figures.runs.push_back(paced_run_figures(*session, key_sent_at, exit));
+  }
+  return figures;
+}
+
+}  // namespace rumo_bench

@@ -1,0 +1,26 @@
+// Statistics over arrival times of a paced program's output.
+#pragma once
+
+#include <span>
+#include <vector>
+
+namespace rumo_bench {
+
+double median(std::vector<double> values);
+// The nearest-rank percentile, p from 0 to 100.
+double percentile(std::vector<double> values, double p);
+
+struct TickPeriodFigures {
+  std::size_t intervals = 0;
+  double mean_period = 0;       // seconds: the intervals' sum over the periods they span
+  double mean_abs_deviation = 0;  // seconds from the nearest whole number of periods
+  double p99_abs_deviation = 0;
+};
+
+// The program flushes once per tick that draws, so each interval between
+// two arrivals spans a whole number of periods. Reads less than merge_gap
+// apart belong to one flush.
+TickPeriodFigures tick_period_figures(std::span<const double> arrival_times, double period,
+                                      double merge_gap = 0.001);
+
+}  // namespace rumo_bench
