@@ -88,7 +88,8 @@ TEST(Choreography, FigureRowsShowOnlyTheLastLineWrittenToThemAtEveryTickOfTwoPas
       row.replace(w.col - kLeft, w.text.size(), w.text);
     }
     for (int row = 5; row <= 10; ++row) {
-      ASSERT_EQ(p.bytes_at(row, kLeft, kWidth), expected[row - 5]) << "row " << row << " at tick " << p.ticks();
+      ASSERT_EQ(p.bytes_at(row, kLeft, kWidth), expected[row - 5])
+          << "row " << row << " at tick " << p.ticks();
       ASSERT_EQ(p.text_at(row, kLeft, kWidth).find("\xEF\xBF\xBD"), std::string::npos)
           << "row " << row << " at tick " << p.ticks();
     }

@@ -39,7 +39,8 @@ TEST(UpdateClock, BuildsTheLineFromDateAndTime) {
     scene.update_clock();
     const std::string line = c.line;
     EXPECT_EQ(platform.text_at(1, 1, static_cast<int>(scene.shown_clock.size())), line);
-    EXPECT_EQ(platform.text_at(1, 1, 25).substr(line.size()), std::string(25 - scene.shown_clock.size(), ' '));
+    EXPECT_EQ(platform.text_at(1, 1, 25).substr(line.size()),
+              std::string(25 - scene.shown_clock.size(), ' '));
     EXPECT_EQ(scene.work_line.view(), scene.shown_clock.view());
   }
 }

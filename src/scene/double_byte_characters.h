@@ -37,10 +37,10 @@ inline constexpr std::array<SjisText, 7> kWeekdayNames = {kSunday,   kMonday, kT
                                                           kThursday, kFriday, kSaturday};
 
 inline constexpr std::array<SjisText, 21> kSceneDoubleByteCharacters = {
-    kWhiteCircle, kIdeographicZero, kBlackSquare, kWhiteSquare,      kHeavyLeftT,        kUpT,
-    kFullwidthLess, kFullwidthGreater, kTherefore, kIntersection, kIdeographicSpace, kWhiteStar,
-    kFullwidthAsterisk, kTwoDotLeader, kSunday, kMonday, kTuesday, kWednesday, kThursday, kFriday,
-    kSaturday};
+    kWhiteCircle,       kIdeographicZero,  kBlackSquare, kWhiteSquare,  kHeavyLeftT,       kUpT,
+    kFullwidthLess,     kFullwidthGreater, kTherefore,   kIntersection, kIdeographicSpace, kWhiteStar,
+    kFullwidthAsterisk, kTwoDotLeader,     kSunday,      kMonday,       kTuesday,          kWednesday,
+    kThursday,          kFriday,           kSaturday};
 
 static_assert(std::ranges::all_of(kSceneDoubleByteCharacters, [](SjisText c) { return c.size() == 2; }));
 

@@ -11,8 +11,8 @@ using Op = FakePlatform::Op;
 
 struct Counts {
   std::uint64_t ticks = 0;
-  int ride_steps = 0;  // ripple writes, one per ride step
-  int frames = 0;      // ticks followed by a positioning in the figure's rows
+  int ride_steps = 0;                      // ripple writes, one per ride step
+  int frames = 0;                          // ticks followed by a positioning in the figure's rows
   std::vector<std::uint64_t> frame_ticks;  // the number of each frame's tick
 };
 

@@ -13,7 +13,7 @@ constexpr SjisText kEmptyWheelCell = "  ";
 constexpr std::array<SjisText, 3> kRipples = {
     "                ~        ~                  ",  // "                ~        ~                  "
     "          ~~                  ~~          ",    // "          ~~                  ~~          "
-    " ~~~                                  ~~~",      // " ~~~                                  ~~~"
+    " ~~~                                  ~~~",     // " ~~~                                  ~~~"
 };
 static_assert(kRipples[0].size() == 44 && kRipples[1].size() == 42 && kRipples[2].size() == 41);
 

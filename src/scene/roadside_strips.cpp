@@ -14,14 +14,14 @@ constexpr SjisText kLeftPattern =
     ". |..  |..  |..  |.."                       // ". |..  |..  |..  |.."
     " ";
 constexpr SjisText kRightPattern =
-    " ..|  ..|  ..|  ..| "                        // " ..|  ..|  ..|  ..| "
-    ".  \xA1. __ __ ___ _  _"                     // ".  ｡. __ __ ___ _  _"
-    " ___  _ __ . .. . . "                        // " ___  _ __ . .. . . "
-    ".v Yv Y^Yv Y^Yv^Yv Y"                        // ".v Yv Y^Yv Y^Yv^Yv Y"
-    "^Y v ..  . .  ..|  ."                        // "^Y v ..  . .  ..|  ."
-    ".|  ..|  ..| ..  .\xA1 "                     // ".|  ..|  ..| ..  .｡ "
-    " .O.\xDB\xA1 ..\xDB. O\xDB.\xA1O.\xDB "      // " .O.ﾛ｡ ..ﾛ. Oﾛ.｡O.ﾛ "
-    "\xA1";                                       // "｡"
+    " ..|  ..|  ..|  ..| "                    // " ..|  ..|  ..|  ..| "
+    ".  \xA1. __ __ ___ _  _"                 // ".  ｡. __ __ ___ _  _"
+    " ___  _ __ . .. . . "                    // " ___  _ __ . .. . . "
+    ".v Yv Y^Yv Y^Yv^Yv Y"                    // ".v Yv Y^Yv Y^Yv^Yv Y"
+    "^Y v ..  . .  ..|  ."                    // "^Y v ..  . .  ..|  ."
+    ".|  ..|  ..| ..  .\xA1 "                 // ".|  ..|  ..| ..  .｡ "
+    " .O.\xDB\xA1 ..\xDB. O\xDB.\xA1O.\xDB "  // " .O.ﾛ｡ ..ﾛ. Oﾛ.｡O.ﾛ "
+    "\xA1";                                   // "｡"
 static_assert(kLeftPattern.size() == 141 && kRightPattern.size() == 141);
 
 constexpr std::uint16_t kPatternLength = 141;

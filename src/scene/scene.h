@@ -94,7 +94,6 @@ class Scene {
   std::uint16_t ripple_phase = 0;
 
  private:
-
   void seated_frame(SjisText head, SjisText arms);
   void drift_step(std::int32_t direction, const DriftLines& lines);
   void drift_move(const DriftLines& lines, void (Scene::*step)());

@@ -5,8 +5,7 @@ namespace rumo {
 namespace {
 
 // "                         *             ☆ ‥         *     "
-constexpr SjisText kUpperStarLine =
-    "                         *             \x81\x99 \x81\x64         *     ";
+constexpr SjisText kUpperStarLine = "                         *             \x81\x99 \x81\x64         *     ";
 // "       *                                     *             *   "
 constexpr SjisText kLowerStarLine = "       *                                     *             *   ";
 static_assert(kUpperStarLine.size() == 59 && kLowerStarLine.size() == 63);

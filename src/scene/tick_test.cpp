@@ -29,7 +29,8 @@ TEST(Tick, PacesThenUpdatesTheClockPollsAndReadsTheTimeAgain) {
                                             Op::kBiosWrite, Op::kPollKey, Op::kGetTime}));
   platform.clear_log();
   scene.tick();  // same minute, no key, no twinkle second: nothing is drawn
-  EXPECT_EQ(ops(platform), (std::vector<Op>{Op::kTick, Op::kGetDate, Op::kGetTime, Op::kPollKey, Op::kGetTime}));
+  EXPECT_EQ(ops(platform),
+            (std::vector<Op>{Op::kTick, Op::kGetDate, Op::kGetTime, Op::kPollKey, Op::kGetTime}));
 }
 
 TEST(Tick, TwinklesByTheSecondsOfItsOwnTimeReading) {
@@ -101,8 +102,8 @@ TEST(KeyAction, EscapeRunsOasysOnAClearedScreenAndRebuildsTheScene) {
   EXPECT_EQ(screen_while_running, std::string(25, '\n'));
   EXPECT_EQ(mode_while_running, 0u);
   EXPECT_EQ(platform.cursor_mode(), 1u);
-  EXPECT_EQ(platform.text_at(2, 44, 2), "＊");   // the twinkle step of the same tick
-  EXPECT_EQ(platform.text_at(8, 9, 1), " ");     // strips moved to offset 2
+  EXPECT_EQ(platform.text_at(2, 44, 2), "＊");  // the twinkle step of the same tick
+  EXPECT_EQ(platform.text_at(8, 9, 1), " ");    // strips moved to offset 2
   EXPECT_EQ(platform.text_at(1, 1, 20), std::string(20, ' '));
   scene.tick();
   EXPECT_EQ(platform.text_at(1, 1, 18), "1995/4/7(金) 09:05");
