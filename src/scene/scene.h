@@ -12,7 +12,7 @@ namespace rumo {
 
 class Scene {
  public:
-  struct DriftLines;
+  struct DriftLines;  // the lines of one direction of drift
 
   explicit Scene(Platform& platform) : platform_(platform) {}
 
