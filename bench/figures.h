@@ -2,6 +2,7 @@
 // of the real binary.
 #pragma once
 
+#include <cmath>
 #include <optional>
 #include <string>
 #include <vector>
@@ -26,10 +27,11 @@ struct PacedRun {
   double seconds = 0;  // exec to exit
   double cpu_seconds = 0;
   long max_rss_kib = 0;
-  std::size_t passes = 0;       // whole passes between markers
-  double bytes_per_pass = 0;    // from the first pass marker to the next
-  double bytes_per_second = 0;  // over that pass
-  double drift = 0;             // seconds, over all whole passes seen
+  std::size_t passes = 0;  // whole passes between markers
+  // Without a whole pass these stay NaN.
+  double bytes_per_pass = NAN;    // from the first pass marker to the next
+  double bytes_per_second = NAN;  // over that pass
+  double drift = NAN;             // seconds, over all whole passes seen
   TickPeriodFigures ticks;
   bool exited_cleanly = false;  // exit status 0 on the banner key
 };

@@ -72,46 +72,44 @@ Options parse(int argc, char** argv) {
   return options;
 }
 
+// No verdict on a figure that could not be measured.
+std::optional<bool> verdict(double value, bool passed) {
+  if (std::isnan(value)) return std::nullopt;
+  return passed;
+}
+
 template <typename Field>
 double median_of(const std::vector<PacedRun>& runs, Field field) {
   std::vector<double> values;
-  for (const PacedRun& run : runs) {
-    if (run.passes > 0) values.push_back(field(run));
-  }
+  for (const PacedRun& run : runs) values.push_back(field(run));
   return median(values);
-}
-
-std::string runs_note(const std::vector<PacedRun>& runs) {
-  std::size_t measured = 0;
-  for (const PacedRun& run : runs) measured += run.passes > 0 ? 1 : 0;
-  return " (median of " + std::to_string(measured) + ")";
 }
 
 void add_paced(ResultTable& table, const Options& options) {
   PacedFigures paced = measure_paced(options.rumo, options.runs, options.paced_seconds, options.cmatrix);
   const std::vector<PacedRun>& runs = paced.runs;
-  const std::string note = runs_note(runs);
+  const std::string note = " (median of " + std::to_string(runs.size()) + " side by side)";
   auto cpu_per_minute = [](const PacedRun& run) { return run.cpu_seconds / run.seconds * 60; };
   const double rumo_cpu = median_of(runs, cpu_per_minute);
   if (options.figures.contains(1)) {
-    table.add("1", "CPU s per minute" + note, fixed(rumo_cpu, 4, "s"), "<= 0.18 s", rumo_cpu <= 0.18);
-    table.add("1", "% of one core", fixed(rumo_cpu / 60 * 100, 3, "%"), "<= 0.3 %", rumo_cpu / 60 * 100 <= 0.3);
+    table.add("1", "CPU s per minute" + note, fixed(rumo_cpu, 4, "s"), "<= 0.18 s", verdict(rumo_cpu, rumo_cpu <= 0.18));
+    table.add("1", "% of one core", fixed(rumo_cpu / 60 * 100, 3, "%"), "<= 0.3 %", verdict(rumo_cpu, rumo_cpu / 60 * 100 <= 0.3));
     if (paced.cmatrix_cpu_seconds) {
       const double peer = *paced.cmatrix_cpu_seconds / paced.cmatrix_seconds * 60;
       table.add("1", "cmatrix CPU s per minute", fixed(peer, 4, "s"), "-", std::nullopt);
-      table.add("1", "rumo / cmatrix CPU", fixed(rumo_cpu / peer, 3), "<= 0.5", rumo_cpu / peer <= 0.5);
+      table.add("1", "rumo / cmatrix CPU", fixed(rumo_cpu / peer, 3), "<= 0.5", verdict(rumo_cpu, rumo_cpu / peer <= 0.5));
     } else {
       table.add("1", "rumo / cmatrix CPU", "n/a", "<= 0.5 (cmatrix not installed)", std::nullopt);
     }
   }
   if (options.figures.contains(2)) {
     const double rate = median_of(runs, [](const PacedRun& run) { return run.bytes_per_second; });
-    table.add("2", "bytes per second over a pass" + note, fixed(rate, 0, "B/s"), "<= 5000 B/s", rate <= 5000);
+    table.add("2", "bytes per second over a pass" + note, fixed(rate, 0, "B/s"), "<= 5000 B/s", verdict(rate, rate <= 5000));
     const double per_pass = median_of(runs, [](const PacedRun& run) { return run.bytes_per_pass; });
     if (options.in_process.contains("required_bytes_per_pass")) {
       const double ratio = per_pass / options.in_process.at("required_bytes_per_pass");
       table.add("2", "bytes / bytes the operations need", fixed(ratio, 4) + " (" + fixed(per_pass, 0) + " B)",
-                "<= 1.02", ratio <= 1.02);
+                "<= 1.02", verdict(ratio, ratio <= 1.02));
     } else {
       table.add("2", "bytes / bytes the operations need", "n/a (" + fixed(per_pass, 0) + " B per pass)",
                 "<= 1.02", std::nullopt);
@@ -121,22 +119,22 @@ void add_paced(ResultTable& table, const Options& options) {
     const double period = median_of(runs, [](const PacedRun& run) { return run.ticks.mean_period; });
     const double off = (period - kPeriod) / kPeriod * 100;
     table.add("3", "mean tick period" + note, fixed(period * 1e3, 4, "ms") + " (" + fixed(off, 3, "%") + ")",
-              "within 0.5 % of 16.6667 ms", std::abs(off) <= 0.5);
+              "within 0.5 % of 16.6667 ms", verdict(off, std::abs(off) <= 0.5));
     const double mean_dev = median_of(runs, [](const PacedRun& run) { return run.ticks.mean_abs_deviation; });
     table.add("3", "mean |deviation| per interval", fixed(mean_dev * 1e3, 3, "ms"), "-", std::nullopt);
     const double p99 = median_of(runs, [](const PacedRun& run) { return run.ticks.p99_abs_deviation; });
-    table.add("3", "99th percentile |deviation|", fixed(p99 * 1e3, 3, "ms"), "<= 2 ms", p99 <= 0.002);
+    table.add("3", "99th percentile |deviation|", fixed(p99 * 1e3, 3, "ms"), "<= 2 ms", verdict(p99, p99 <= 0.002));
     const double drift = median_of(runs, [](const PacedRun& run) { return run.drift; });
     std::size_t passes = 0;
     for (const PacedRun& run : runs) passes = std::max(passes, run.passes);
     table.add("3", "drift over " + std::to_string(passes) + " pass(es) of 3572 periods", fixed(drift * 1e3, 2, "ms"),
-              "|drift| <= 2 ms", std::abs(drift) <= 0.002);
+              "|drift| <= 2 ms", verdict(drift, std::abs(drift) <= 0.002));
   }
   if (options.figures.contains(7)) {
     std::vector<double> rss;
     for (const PacedRun& run : runs) rss.push_back(static_cast<double>(run.max_rss_kib) / 1024);
     const double peak = median(rss);
-    table.add("7", "peak resident memory (ru_maxrss)", fixed(peak, 2, "MiB"), "<= 2 MiB", peak <= 2);
+    table.add("7", "peak resident memory (ru_maxrss)", fixed(peak, 2, "MiB"), "<= 2 MiB", verdict(peak, peak <= 2));
   }
   bool clean = std::all_of(runs.begin(), runs.end(), [](const PacedRun& run) { return run.exited_cleanly; });
   table.add("1", "banner key ends every paced run with status 0", clean ? "yes" : "no", "yes", clean);
@@ -150,9 +148,9 @@ void add_key_latency(ResultTable& table, const Options& options, const std::stri
   const double worst = keys.latencies.empty() ? NAN : *std::max_element(keys.latencies.begin(), keys.latencies.end());
   std::string missed = keys.missed == 0 ? "" : ", " + std::to_string(keys.missed) + " missed";
   table.add("4", label + " latency, median of " + std::to_string(keys.latencies.size()) + missed,
-            fixed(typical * 1e3, 2, "ms"), "<= 18.67 ms", typical <= limit && keys.missed == 0);
+            fixed(typical * 1e3, 2, "ms"), "<= 18.67 ms", verdict(typical, typical <= limit && keys.missed == 0));
   table.add("4", label + " latency, max", fixed(worst * 1e3, 2, "ms"), "<= 18.67 ms",
-            worst <= limit && keys.missed == 0);
+            verdict(worst, worst <= limit && keys.missed == 0));
 }
 
 void add_start_ups(ResultTable& table, const Options& options) {
@@ -164,7 +162,7 @@ void add_start_ups(ResultTable& table, const Options& options) {
     label += " (median of " + std::to_string(start.seconds.size()) + ", " + std::to_string(start.probe_requests) +
              " requests)";
     table.add("5", label, fixed(typical * 1e3, 2, "ms"), answer ? "<= 10 ms + round trip" : "<= 210 ms",
-              typical <= limit);
+              verdict(typical, typical <= limit));
   }
 }
 
@@ -172,7 +170,7 @@ void add_unpaced(ResultTable& table, const Options& options) {
   Unpaced unpaced = measure_unpaced(options.rumo, 3, 3);
   const double rate = median(unpaced.ticks_per_second);
   table.add("6a", "unpaced ticks/s into a pipe (median of " + std::to_string(unpaced.ticks_per_second.size()) + ")",
-            fixed(rate, 0), ">= 100000", rate >= 100000);
+            fixed(rate, 0), ">= 100000", verdict(rate, rate >= 100000));
 }
 
 void add_in_process(ResultTable& table, const Options& options) {

@@ -29,6 +29,13 @@ PacedRun paced_run_figures(const ChildSession& session, double key_sent_at, cons
   run.exited_cleanly = WIFEXITED(exit.status) && WEXITSTATUS(exit.status) == 0;
   const std::vector<Hit>& markers = session.watch(0).hits();
   run.passes = whole_passes(markers);
+  // The intervals count from the first frame of the choreography on.
+  const double from = markers.empty() ? session.exec_at() + 1 : markers[0].time;
+  std::vector<double> times;
+  for (const Arrival& arrival : session.arrivals()) {
+    if (arrival.time >= from && arrival.time < key_sent_at) times.push_back(arrival.time);
+  }
+  run.ticks = tick_period_figures(times, kPeriod);
   if (run.passes == 0) return run;
   const Hit& first = markers[0];
   const Hit& second = markers[2];
@@ -36,11 +43,6 @@ PacedRun paced_run_figures(const ChildSession& session, double key_sent_at, cons
   run.bytes_per_second = run.bytes_per_pass / (second.time - first.time);
   const Hit& last = markers[2 * run.passes];
   run.drift = (last.time - first.time) - static_cast<double>(run.passes) * kTicksPerPass * kPeriod;
-  std::vector<double> times;
-  for (const Arrival& arrival : session.arrivals()) {
-    if (arrival.time >= first.time && arrival.time < key_sent_at) times.push_back(arrival.time);
-  }
-  run.ticks = tick_period_figures(times, kPeriod);
   return run;
 }
 

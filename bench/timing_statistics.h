@@ -1,20 +1,22 @@
 // Statistics over arrival times of a paced program's output.
 #pragma once
 
+#include <cmath>
 #include <span>
 #include <vector>
 
 namespace rumo_bench {
 
+// NaN values are left out; NaN when none is left.
 double median(std::vector<double> values);
 // The nearest-rank percentile, p from 0 to 100.
 double percentile(std::vector<double> values, double p);
 
 struct TickPeriodFigures {
   std::size_t intervals = 0;
-  double mean_period = 0;       // seconds: the intervals' sum over the periods they span
-  double mean_abs_deviation = 0;  // seconds from the nearest whole number of periods
-  double p99_abs_deviation = 0;
+  double mean_period = NAN;      // seconds: the intervals' sum over the periods they span
+  double mean_abs_deviation = NAN;  // seconds from the nearest whole number of periods
+  double p99_abs_deviation = NAN;
 };
 
 // The program flushes once per tick that draws, so each interval between
