@@ -1,20 +1,38 @@
-// The scene's hot paths in process, against a platform that draws nothing:
-// a whole pass of the choreography, one tick, one ride step. Allocations per
-// iteration are reported as a counter; the tick and the ride step must show 0.
+// The scene's hot paths in process, on a platform without a terminal: a whole
+// pass of the choreography, one tick, one ride step, and one bios_write of a
+// figure line with its encoding. Allocations per iteration are reported as a
+// counter; the tick and the ride step must show 0.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <cstdint>
 
 #include "allocation_counter.h"
-#include "counting_platform.h"
-#include "encoded_size.h"
+#include "scene/figure_lines.h"
 #include "scene/scene.h"
+#include "screenless_platform.h"
 
 namespace rumo_bench {
 namespace {
 
 constexpr std::uint64_t kTicksPerPass = 3572;
 
+// Closes the descriptor it holds.
+class Descriptor {
+ public:
+  explicit Descriptor(int fd) : fd_(fd) {}
+  ~Descriptor() { close(fd_); }
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  int get() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
+// As the entry point leaves it, before the choreography.
 void start_scene(rumo::Scene& scene) {
   scene.setup_scene();
   scene.rider_row = 7;
@@ -26,21 +44,27 @@ void report_allocations(benchmark::State& state, std::uint64_t before) {
                                                      benchmark::Counter::kAvgIterations);
 }
 
-// One whole pass from a fresh scene; also gives the bytes the screen
-// operations of a pass require, for comparison with what reaches a terminal.
+// One whole pass from a freshly set-up scene. The bytes its screen
+// operations require, setup left out, are what a terminal should receive per
+// pass: the screen is a memory file, its size the count.
 void BM_Pass(benchmark::State& state) {
-  std::uint64_t required = 0;
+  Descriptor screen(memfd_create("rumo-screen", 0));
+  ScreenlessPlatform platform(screen.get());
+  off_t required = 0;
   for (auto _ : state) {
-    CountingPlatform platform(utf8_encoded_size);
-    platform.end_after_ticks(kTicksPerPass);
+    ftruncate(screen.get(), 0);
+    lseek(screen.get(), 0, SEEK_SET);
     rumo::Scene scene(platform);
     start_scene(scene);
-    const std::uint64_t setup = platform.required_bytes();
+    platform.flush();
+    const off_t setup = lseek(screen.get(), 0, SEEK_CUR);
+    platform.end_after_ticks(platform.ticks() + kTicksPerPass);
     try {
       scene.choreography();
     } catch (const TickLimitReached&) {
     }
-    required = platform.required_bytes() - setup;
+    platform.flush();
+    required = lseek(screen.get(), 0, SEEK_CUR) - setup;
   }
   state.counters["required_bytes_per_pass"] = static_cast<double>(required);
   state.counters["ticks_per_second"] =
@@ -49,7 +73,8 @@ void BM_Pass(benchmark::State& state) {
 BENCHMARK(BM_Pass)->Unit(benchmark::kMillisecond);
 
 void BM_Tick(benchmark::State& state) {
-  CountingPlatform platform(utf8_encoded_size);
+  Descriptor screen(open("/dev/null", O_WRONLY));
+  ScreenlessPlatform platform(screen.get());
   rumo::Scene scene(platform);
   start_scene(scene);
   scene.tick();  // the first tick writes the clock line
@@ -60,7 +85,8 @@ void BM_Tick(benchmark::State& state) {
 BENCHMARK(BM_Tick);
 
 void BM_RideStep(benchmark::State& state) {
-  CountingPlatform platform(utf8_encoded_size);
+  Descriptor screen(open("/dev/null", O_WRONLY));
+  ScreenlessPlatform platform(screen.get());
   rumo::Scene scene(platform);
   start_scene(scene);
   scene.ride_step();
@@ -69,6 +95,18 @@ void BM_RideStep(benchmark::State& state) {
   report_allocations(state, before);
 }
 BENCHMARK(BM_RideStep);
+
+// "  ＜■＞  ": three double-byte characters, each padded with a blank.
+void BM_BiosWriteFigureLine(benchmark::State& state) {
+  Descriptor screen(open("/dev/null", O_WRONLY));
+  ScreenlessPlatform platform(screen.get());
+  platform.bios_write(rumo::kRideLegsLine);
+  const std::uint64_t before = allocations_so_far();
+  for (auto _ : state) platform.bios_write(rumo::kRideLegsLine);
+  report_allocations(state, before);
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * rumo::kRideLegsLine.size()));
+}
+BENCHMARK(BM_BiosWriteFigureLine);
 
 }  // namespace
 }  // namespace rumo_bench

@@ -1,27 +1,31 @@
-// A platform that draws nothing: it adds up the bytes the screen operations
-// require on a UTF-8 terminal, keeps a clock that advances one 60th of a
-// second per tick, has no keys, and ends a run after a set number of ticks.
+// A platform without a terminal: the screen operations are encoded and
+// buffered as the real platform does it for a UTF-8 terminal that drew every
+// double-byte character one column wide, and go to a file descriptor. The
+// clock advances one 60th of a second per tick, there are no keys, and a run
+// can be ended after a set number of ticks.
 #pragma once
 
 #include <cstdint>
-#include <functional>
+#include <memory>
 
+#include "platform/output_buffer.h"
 #include "platform/platform.h"
+#include "platform/text_encoder.h"
 
 namespace rumo_bench {
 
 // Thrown by pace_tick when the tick limit is reached.
 struct TickLimitReached {};
 
-class CountingPlatform : public rumo::Platform {
+class ScreenlessPlatform : public rumo::Platform {
  public:
-  // encoded_size gives the bytes a bios_write of the text puts on the terminal.
-  explicit CountingPlatform(std::function<std::size_t(rumo::SjisText)> encoded_size);
+  // The descriptor stays the caller's.
+  explicit ScreenlessPlatform(int screen_fd);
 
   // 0: no limit.
   void end_after_ticks(std::uint64_t ticks) { tick_limit_ = ticks; }
   std::uint64_t ticks() const { return ticks_; }
-  std::uint64_t required_bytes() const { return required_bytes_; }
+  void flush() { out_->flush(); }
 
   void bios_set_cursor_mode(std::uint32_t mode) override;
   void bios_locate(std::int32_t row, std::int32_t col) override;
@@ -41,10 +45,10 @@ class CountingPlatform : public rumo::Platform {
   void pace_tick() override;
 
  private:
-  std::function<std::size_t(rumo::SjisText)> encoded_size_;
+  rumo::TextEncoder encoder_{"UTF-8"};
+  std::unique_ptr<rumo::OutputBuffer> out_;
   std::uint64_t tick_limit_ = 0;
   std::uint64_t ticks_ = 0;
-  std::uint64_t required_bytes_ = 0;
 };
 
 }  // namespace rumo_bench
