@@ -1,0 +1,48 @@
+#include <poll.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "platform/key_reader.h"
+
+namespace rumo {
+
+KeyReader::KeyReader(int fd) : fd_(fd), terminal_(isatty(fd) != 0) {}
+
+bool KeyReader::fill(int timeout_ms) {
+  if (at_end_) return true;
+  if (begin_ > 0) {
+    std::memmove(bytes_.data(), bytes_.data() + begin_, end_ - begin_);
+    end_ -= begin_;
+    begin_ = 0;
+  }
+  if (end_ == bytes_.size()) return true;
+  pollfd p = {fd_, POLLIN, 0};
+  if (poll(&p, 1, timeout_ms) <= 0) return true;
+  if (p.revents & POLLNVAL) {
+    at_end_ = true;
+    return true;
+  }
+  if (!(p.revents & POLLIN)) {
+    // Hang-up or error with nothing left to read.
+    if (terminal_) return false;
+    at_end_ = true;
+    return true;
+  }
+  const ssize_t n = read(fd_, bytes_.data() + end_, bytes_.size() - end_);
+  if (n > 0) {
+    end_ += static_cast<std::size_t>(n);
+  } else if (n == 0) {
+    // A terminal in raw mode reads nothing when nothing is there; elsewhere
+    // nothing means the end.
+    if (!terminal_) at_end_ = true;
+  } else if (errno == EIO && terminal_) {
+    return false;
+  } else if (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK) {
+    at_end_ = true;
+  }
+  return true;
+}
+
+}  // namespace rumo

@@ -1,0 +1,23 @@
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "platform/screen_device.h"
+
+namespace rumo {
+
+ScreenDevice open_screen() {
+  if (isatty(STDOUT_FILENO)) return {STDOUT_FILENO, true, false};
+  const int fd = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (fd >= 0) {
+    if (isatty(fd)) return {fd, true, true};
+    close(fd);
+  }
+  return {STDOUT_FILENO, false, false};
+}
+
+bool is_readable(int fd) {
+  const int flags = fcntl(fd, F_GETFL);
+  return flags >= 0 && (flags & O_ACCMODE) != O_WRONLY;
+}
+
+}  // namespace rumo

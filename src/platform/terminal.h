@@ -1,0 +1,41 @@
+// The settings of the terminals the program uses: saved as found, raw while
+// the scene owns them, given back on every way out.
+#pragma once
+
+#include <termios.h>
+
+#include <array>
+#include <cstddef>
+#include <span>
+
+namespace rumo {
+
+struct SavedTerminal {
+  int fd = -1;
+  termios settings{};
+  bool was_foreground = false;  // this process group had the terminal when it was saved
+};
+
+class TerminalModes {
+ public:
+  // Saves the settings of `fd` when it is a terminal not saved yet.
+  void adopt(int fd);
+  std::span<const SavedTerminal> saved() const { return {saved_.data(), count_}; }
+
+  // No line editing, echo, signal keys or flow control, and reads that
+  // return at once; typed keys are kept.
+  void enter_raw() const;
+  void restore() const;
+  // Makes this process group the foreground group again of each terminal
+  // it was the foreground group of.
+  void reclaim_foreground() const;
+
+ private:
+  std::array<SavedTerminal, 2> saved_{};
+  std::size_t count_ = 0;
+};
+
+// Both descriptors are the same terminal device.
+bool same_terminal(int a, int b);
+
+}  // namespace rumo
