@@ -72,27 +72,26 @@ void BM_Pass(benchmark::State& state) {
 }
 BENCHMARK(BM_Pass)->Unit(benchmark::kMillisecond);
 
-void BM_Tick(benchmark::State& state) {
+// One call first: it converts the characters and writes the clock line.
+template <typename Step>
+void measure_scene_step(benchmark::State& state, Step step) {
   Descriptor screen(open("/dev/null", O_WRONLY));
   ScreenlessPlatform platform(screen.get());
   rumo::Scene scene(platform);
   start_scene(scene);
-  scene.tick();  // the first tick writes the clock line
+  step(scene);
   const std::uint64_t before = allocations_so_far();
-  for (auto _ : state) scene.tick();
+  for (auto _ : state) step(scene);
   report_allocations(state, before);
+}
+
+void BM_Tick(benchmark::State& state) {
+  measure_scene_step(state, [](rumo::Scene& scene) { scene.tick(); });
 }
 BENCHMARK(BM_Tick);
 
 void BM_RideStep(benchmark::State& state) {
-  Descriptor screen(open("/dev/null", O_WRONLY));
-  ScreenlessPlatform platform(screen.get());
-  rumo::Scene scene(platform);
-  start_scene(scene);
-  scene.ride_step();
-  const std::uint64_t before = allocations_so_far();
-  for (auto _ : state) scene.ride_step();
-  report_allocations(state, before);
+  measure_scene_step(state, [](rumo::Scene& scene) { scene.ride_step(); });
 }
 BENCHMARK(BM_RideStep);
 
