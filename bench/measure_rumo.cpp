@@ -174,12 +174,12 @@ void add_unpaced(ResultTable& table, const Options& options) {
 }
 
 void add_in_process(ResultTable& table, const Options& options) {
-  for (const char* name : {"tick_allocations", "ride_step_allocations"}) {
+  const std::pair<const char*, const char*> counters[] = {{"tick_allocations", "allocations per tick"},
+                                                          {"ride_step_allocations", "allocations per ride step"}};
+  for (const auto& [name, measure] : counters) {
     if (!options.in_process.contains(name)) continue;
     const double count = options.in_process.at(name);
-    table.add("6b", std::string(name == std::string("tick_allocations") ? "allocations per tick"
-                                                                         : "allocations per ride step"),
-              fixed(count, 3), "0", count == 0);
+    table.add("6b", measure, fixed(count, 3), "0", count == 0);
   }
 }
 
