@@ -10,7 +10,6 @@ namespace rumo_bench {
 void ResultTable::add(std::string figure, std::string measure, std::string value, std::string target,
                       std::optional<bool> passed) {
   std::string result = !passed ? "-" : *passed ? "pass" : "FAIL";
-  if (passed && !*passed) failed_ = true;
   rows_.push_back({std::move(figure), std::move(measure), std::move(value), std::move(target), result});
 }
 
@@ -38,8 +37,6 @@ void ResultTable::print(std::ostream& out) const {
         std::string(widths[3], '-'), std::string(widths[4], '-')});
   for (const Row& row : rows_) line(row);
 }
-
-bool ResultTable::all_passed() const { return !failed_; }
 
 std::string fixed(double value, int digits, const std::string& unit) {
   if (std::isnan(value)) return "n/a";

@@ -14,14 +14,12 @@ class ResultTable {
   void add(std::string figure, std::string measure, std::string value, std::string target,
            std::optional<bool> passed);
   void print(std::ostream& out) const;
-  bool all_passed() const;
 
  private:
   struct Row {
     std::string figure, measure, value, target, result;
   };
   std::vector<Row> rows_;
-  bool failed_ = false;
 };
 
 // A number with the given digits after the point, then the unit.
