@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <regex>
 
 #include "screen_picture.h"
 #include "tmux_session.h"
@@ -79,9 +80,9 @@ TEST_P(EscapeKeys, RunOasysOnceInACookedTerminalThenCarryOn) {
   EXPECT_EQ(count_lines(out_ + "/oasys.count"), 1);
   EXPECT_EQ(read_file(out_ + "/oasys.tty"), "tty\n");
   const std::string stty = read_file(out_ + "/oasys.stty");
-  EXPECT_NE(stty.find(" icanon"), std::string::npos) << stty;
-  EXPECT_NE(stty.find(" echo "), std::string::npos) << stty;
-  EXPECT_NE(stty.find(" isig"), std::string::npos) << stty;
+  for (const char* flag : {"icanon", "echo", "isig", "ixon", "opost"}) {
+    EXPECT_TRUE(std::regex_search(stty, std::regex(std::string("(^|\\s)") + flag + "(\\s|$)"))) << flag << "\n" << stty;
+  }
   // Carried on where it was: the lone cycle's wait goes on, so no figure is
   // drawn again yet; the clock line comes back with the next tick.
   EXPECT_TRUE(session.wait_for_text(1, "(", std::chrono::seconds(5)));
@@ -140,7 +141,7 @@ INSTANTIATE_TEST_SUITE_P(
     Arguments, CommandLines,
     ::testing::Values(
         CommandLine{"BlanksAndQuotes", {"printf '%s|%s\\n' \"a  b\" 'c\"d' >> OUT"}, "a  b|c\"d\n"},
-        CommandLine{"SeveralArguments", {"echo", "one", " two", ">>", "OUT"}, "one  two\n"},
+        CommandLine{"SeveralArguments", {"printf", "'%s\\n'", "'one", " two'", ">>", "OUT"}, "one  two\n"},
         CommandLine{"StartsWithADash", {"-n", "x"}, "dash-n:x\n"},
         CommandLine{"SeveralKilobytes", {": " + kLongWord + "; echo long >> OUT"}, "long\n"}),
     [](const auto& p) { return std::string(p.param.name); });

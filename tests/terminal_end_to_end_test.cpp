@@ -19,19 +19,33 @@ std::string joined(const std::vector<std::string>& lines) {
   return all;
 }
 
-TEST(Terminal, LaunchShowsStarsAndStripsButNoClockAndNoRider) {
-  TmuxOptions options;
-  options.env = {{"RUMO_TICKS_PER_SECOND", "1"}};
-  TmuxSession session(options);
-  ScreenPicture expected;
-  expected.put(2, 5, "                         *             ☆ ‥         *     ");
-  expected.put(4, 5, "       *                                     *             *   ");
-  expected.put(8, 9, ". ﾛO..ﾛ. ﾛ.Oﾛ｡..ﾛ..｡");
-  expected.put(8, 53, " .O.ﾛ｡ ..ﾛ. Oﾛ.｡O.ﾛ ");
-  const auto first = session.wait_for_screen([](const auto& s) { return s.size() >= 8 && !s[7].empty(); });
-  EXPECT_EQ(joined(first), joined(expected.rows()));
-  session.signal_rumo(SIGTERM);
-  EXPECT_EQ(session.wait_for_exit(), 128 + SIGTERM);
+// The scene is set up before the first tick, and the first tick flushes it
+// and goes straight on to the clock line and the first frame, so the launch
+// picture is seen in the order of the bytes rather than on a screen.
+TEST(Terminal, LaunchDrawsStarsAndStripsBeforeTheClockAndTheRider) {
+  PtyProcess rumo(RUMO_BINARY, {},
+                  {{"LANG", "C.UTF-8"}, {"TERM", "xterm"}, {"RUMO_TICKS_PER_SECOND", "1"}, {"PATH", "/usr/bin:/bin"},
+                   {"LD_PRELOAD", "/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1"},
+                   {"FAKETIME", "@1995-04-07 09:05:00"}, {"FAKETIME_DONT_FAKE_MONOTONIC", "1"}, {"TZ", "UTC"}});
+  const std::string saddle = "_\uFF61\uFF61_";  // "_｡｡_", the lone cycle's top line
+  ASSERT_TRUE(rumo.read_until(saddle));
+  const std::string& bytes = rumo.output();
+  const std::size_t clock = bytes.find("\x1b[1;1H1995/4/7(\u91D1) 09:05");
+  ASSERT_NE(clock, std::string::npos);
+  const std::string before_first_tick = bytes.substr(0, clock);
+  const std::size_t clear = before_first_tick.rfind("\x1b[2J");
+  ASSERT_NE(clear, std::string::npos);
+  const std::string launch = before_first_tick.substr(clear);
+  // No answer to the width probe on a bare pty: both characters are padded.
+  EXPECT_NE(launch.find("\x1b[2;5H                         *             \u2606  \u2025          *     "),
+            std::string::npos);
+  EXPECT_NE(launch.find("\x1b[4;5H       *                                     *             *   "), std::string::npos);
+  EXPECT_NE(launch.find("\x1b[8;9H. \uFF9BO..\uFF9B. \uFF9B.O\uFF9B\uFF61..\uFF9B..\uFF61"), std::string::npos);
+  EXPECT_NE(launch.find("\x1b[8;53H .O.\uFF9B\uFF61 ..\uFF9B. O\uFF9B.\uFF61O.\uFF9B "), std::string::npos);
+  EXPECT_EQ(launch.find(saddle), std::string::npos);
+  EXPECT_GT(bytes.find(saddle), clock);
+  const int status = rumo.stop(SIGTERM);
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM);
 }
 
 TEST(Terminal, RedirectedStdoutTakesTheConsoleSequencesAndTheBanner) {
@@ -122,7 +136,7 @@ INSTANTIATE_TEST_SUITE_P(
     Encodings, LocaleBytes,
     ::testing::Values(
         LocaleCase{"ShiftJis", "ja_JP.SJIS", "\x81\x99 \x81\x64", "\xDB.O"},
-        LocaleCase{"EucJp", "ja_JP.eucJP", "\xA1\xFA \xA1\xC5", "\x8E\xDB.O"},
+        LocaleCase{"EucJp", "ja_JP.eucJP", "\xA1\xF9 \xA1\xC5", "\x8E\xDB.O"},
         // No width answer comes from a bare pty, so the C library's widths
         // hold: both characters are drawn one column wide and padded.
         LocaleCase{"CLocaleAsUtf8", "C", "\xE2\x98\x86  \xE2\x80\xA5 ", "\xEF\xBE\x9B.O"}),
