@@ -1,0 +1,148 @@
+#include "platform/pty_child_test.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <stdexcept>
+
+namespace rumo::testing {
+
+PtyChild::PtyChild(Body body, ChildOptions options) : answer_width_(options.answer_width) {
+  winsize size = {};
+  size.ws_row = 25;
+  size.ws_col = 80;
+  if (openpty(&master_, &slave_, nullptr, nullptr, &size) != 0) throw std::runtime_error("openpty");
+  tcgetattr(slave_, &before_);
+  int ended[2];
+  if (pipe2(ended, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
+  // Or the child's exit would send the parent's pending stdio output too.
+  std::fflush(nullptr);
+  pid_ = fork();
+  if (pid_ < 0) throw std::runtime_error("fork");
+  if (pid_ == 0) {
+    close(master_);
+    close(ended[0]);
+    setsid();
+    ioctl(slave_, TIOCSCTTY, 0);
+    for (int fd = 0; fd <= 2; ++fd) dup2(slave_, fd);
+    close(slave_);
+    const rlimit no_core = {0, 0};
+    setrlimit(RLIMIT_CORE, &no_core);
+    setenv("LC_ALL", "C.UTF-8", 1);
+    for (const auto& [name, value] : options.env) {
+      if (value) {
+        setenv(name.c_str(), value->c_str(), 1);
+      } else {
+        unsetenv(name.c_str());
+      }
+    }
+    if (options.before) options.before();
+    std::vector<std::string> args = {"rumo"};
+    args.insert(args.end(), options.args.begin(), options.args.end());
+    std::vector<char*> argv;
+    for (auto& arg : args) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    try {
+      RealPlatform platform(static_cast<int>(args.size()), argv.data(), options.probe_characters);
+      body(platform);
+      platform.exit_program();
+    } catch (...) {
+      _exit(99);
+    }
+  }
+  close(ended[1]);
+  ended_ = ended[0];
+}
+
+PtyChild::~PtyChild() {
+  if (pid_ > 0) {
+    kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+  }
+  close_master();
+  if (slave_ >= 0) close(slave_);
+  if (ended_ >= 0) close(ended_);
+}
+
+bool PtyChild::pump(int timeout_ms) {
+  pollfd fds[2] = {{master_, POLLIN, 0}, {ended_, POLLIN, 0}};
+  poll(fds, 2, timeout_ms);
+  if (master_ >= 0 && (fds[0].revents & POLLIN)) {
+    char chunk[4096];
+    const ssize_t n = read(master_, chunk, sizeof chunk);
+    if (n > 0) output_.append(chunk, static_cast<std::size_t>(n));
+  }
+  // Play the terminal: every cursor report request gets its answer.
+  for (std::size_t at; answer_width_ > 0 && (at = output_.find("\x1b[6n", answered_)) != std::string::npos;) {
+    answered_ = at + 4;
+    write("\x1b[2;" + std::to_string(1 + answer_width_) + "R");
+  }
+  return !(fds[1].revents & (POLLIN | POLLHUP));
+}
+
+bool PtyChild::read_until(std::string_view text, std::size_t from, std::chrono::milliseconds deadline) {
+  const auto until = std::chrono::steady_clock::now() + deadline;
+  while (output_.find(text, from) == std::string::npos) {
+    if (std::chrono::steady_clock::now() >= until) return false;
+    if (!pump(20)) {
+      drain();
+      return output_.find(text, from) != std::string::npos;
+    }
+  }
+  return true;
+}
+
+void PtyChild::write(std::string_view bytes) {
+  if (master_ >= 0 && ::write(master_, bytes.data(), bytes.size()) < 0) throw std::runtime_error("write");
+}
+
+void PtyChild::signal(int signo) { kill(pid_, signo); }
+
+int PtyChild::wait_exit(std::chrono::milliseconds deadline) {
+  const auto until = std::chrono::steady_clock::now() + deadline;
+  while (pump(20)) {
+    if (std::chrono::steady_clock::now() >= until) return -1;
+  }
+  drain();
+  int status = 0;
+  waitpid(pid_, &status, 0);
+  pid_ = -1;
+  return status;
+}
+
+void PtyChild::drain() {
+  while (master_ >= 0) {
+    pollfd p = {master_, POLLIN, 0};
+    if (poll(&p, 1, 0) <= 0 || !(p.revents & POLLIN)) break;
+    char chunk[4096];
+    const ssize_t n = read(master_, chunk, sizeof chunk);
+    if (n <= 0) break;
+    output_.append(chunk, static_cast<std::size_t>(n));
+  }
+}
+
+termios PtyChild::settings() const {
+  termios now{};
+  tcgetattr(slave_, &now);
+  return now;
+}
+
+void PtyChild::close_master() {
+  if (master_ >= 0) close(master_);
+  master_ = -1;
+}
+
+bool same_settings(const termios& a, const termios& b) {
+  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_lflag == b.c_lflag && a.c_cflag == b.c_cflag &&
+         a.c_cc[VMIN] == b.c_cc[VMIN] && a.c_cc[VTIME] == b.c_cc[VTIME] && a.c_cc[VINTR] == b.c_cc[VINTR];
+}
+
+}  // namespace rumo::testing

@@ -1,0 +1,73 @@
+// Test support: runs a RealPlatform in a forked child on a fresh
+// pseudo-terminal, which the parent reads through the master side while it
+// keeps the slave open to look at its settings.
+#pragma once
+
+#include <termios.h>
+
+#include <chrono>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/real_platform.h"
+
+namespace rumo::testing {
+
+struct ChildOptions {
+  // Set, or unset when nullopt, in the child before the platform starts.
+  // LC_ALL is C.UTF-8 unless given here.
+  std::map<std::string, std::optional<std::string>> env;
+  std::vector<std::string> args;
+  std::vector<SjisText> probe_characters;
+  // Runs in the child first, to rearrange its descriptors say.
+  std::function<void()> before;
+  // How wide the parent, playing the terminal, answers every character of
+  // the width probe; 0 leaves the probe unanswered.
+  int answer_width = 2;
+};
+
+class PtyChild {
+ public:
+  using Body = std::function<void(RealPlatform&)>;
+  // The child ends with the body's exit, or with exit_program when the body returns.
+  PtyChild(Body body, ChildOptions options = {});
+  ~PtyChild();
+  PtyChild(const PtyChild&) = delete;
+  PtyChild& operator=(const PtyChild&) = delete;
+
+  // Reads until the output holds `text` (after `from`) or the deadline passes.
+  bool read_until(std::string_view text, std::size_t from = 0,
+                  std::chrono::milliseconds deadline = std::chrono::seconds(5));
+  void write(std::string_view bytes);
+  void signal(int signo);
+  // Reads until the child has ended and returns its wait status; -1 past the deadline.
+  int wait_exit(std::chrono::milliseconds deadline = std::chrono::seconds(5));
+  // The terminal settings now, as the slave side has them.
+  termios settings() const;
+  const termios& settings_before() const { return before_; }
+  const std::string& output() const { return output_; }
+  void close_master();
+
+ private:
+  // One round of reading: waits at most `timeout_ms`; false once the child has ended.
+  bool pump(int timeout_ms);
+  // Reads what is already there, once the child has ended.
+  void drain();
+
+  int master_ = -1;
+  int slave_ = -1;
+  int ended_ = -1;  // read end of a pipe that closes when the child ends
+  pid_t pid_ = -1;
+  int answer_width_;
+  termios before_{};
+  std::string output_;
+  std::size_t answered_ = 0;
+};
+
+// The terminal settings that matter for a program that borrows a terminal.
+bool same_settings(const termios& a, const termios& b);
+
+}  // namespace rumo::testing

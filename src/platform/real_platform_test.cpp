@@ -1,0 +1,359 @@
+// The real platform on a pseudo-terminal: a forked child drives it, the
+// parent plays the terminal.
+#include "platform/real_platform.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <iconv.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "platform/pty_child_test.h"
+#include "scene/double_byte_characters.h"
+
+namespace rumo::testing {
+namespace {
+
+constexpr std::string_view kGiveBackBytes = "\x1b[?25h\x1b[?7h";
+
+std::string utf8_of(SjisText sjis) {
+  iconv_t cd = iconv_open("UTF-8", "CP932");
+  char out[16];
+  char* in = const_cast<char*>(sjis.data());
+  std::size_t in_left = sjis.size();
+  char* out_ptr = out;
+  std::size_t out_left = sizeof out;
+  iconv(cd, &in, &in_left, &out_ptr, &out_left);
+  iconv_close(cd);
+  return std::string(out, out_ptr);
+}
+
+std::string read_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+bool ends_with(std::string_view text, std::string_view tail) {
+  return text.size() >= tail.size() && text.substr(text.size() - tail.size()) == tail;
+}
+
+bool exited_with(int status, int code) { return status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == code; }
+bool killed_by(int status, int signo) { return status != -1 && WIFSIGNALED(status) && WTERMSIG(status) == signo; }
+bool is_raw(const termios& t) {
+  return !(t.c_lflag & (ICANON | ECHO | ISIG)) && !(t.c_iflag & (IXON | IXOFF)) && t.c_cc[VMIN] == 0 &&
+         t.c_cc[VTIME] == 0;
+}
+
+// Ticks and reports every key as "[code]" until a "q" comes.
+void echo_keys_until_q(RealPlatform& p) {
+  p.write_stdout("ready");
+  while (true) {
+    p.pace_tick();
+    if (!p.poll_key()) continue;
+    p.write_stdout("[" + std::to_string(p.last_key()) + "]");
+    if (p.last_key() == 'q') return;
+  }
+}
+
+class TempDir : public ::testing::Test {
+ protected:
+  void TearDown() override { std::filesystem::remove_all(dir_); }
+  std::string dir_ = [] {
+    char name[] = "/tmp/rumo-platform-XXXXXX";
+    return std::string(mkdtemp(name));
+  }();
+};
+
+TEST(RealPlatform, ConsoleSequencesGoOutByteForByteAndTheTerminalComesBack) {
+  PtyChild child([](RealPlatform& p) {
+    p.console_locate(9, 40);
+    p.console_clear();
+    p.console_locate(10, 5);
+  });
+  EXPECT_TRUE(exited_with(child.wait_exit(), 0));
+  EXPECT_NE(child.output().find("\x1b[9;40H\x1b[2J\x1b[10;5H"), std::string::npos);
+  EXPECT_EQ(child.output().substr(0, 5), "\x1b[?7l");
+  EXPECT_TRUE(ends_with(child.output(), kGiveBackBytes)) << ::testing::PrintToString(child.output());
+  EXPECT_TRUE(same_settings(child.settings(), child.settings_before()));
+}
+
+TEST(RealPlatform, BiosCallsTakeTheLowBitsAndSetTheCursorMode) {
+  PtyChild child([](RealPlatform& p) {
+    p.bios_set_cursor_mode(1);
+    p.bios_locate(8, 53);
+    p.bios_write("ab\xA1");
+    p.bios_locate(256 + 3, 512 + 7);
+    p.bios_set_cursor_mode(0);
+  });
+  EXPECT_TRUE(exited_with(child.wait_exit(), 0));
+  EXPECT_NE(child.output().find("\x1b[?25l\x1b[8;53Hab\xEF\xBD\xA1\x1b[3;7H\x1b[?25h"), std::string::npos);
+}
+
+struct WidthCase {
+  const char* name;
+  int answer_width;  // 0: the terminal does not answer
+};
+
+class DoubleByteWidth : public ::testing::TestWithParam<WidthCase> {};
+
+TEST_P(DoubleByteWidth, EveryCharacterOfTheSceneCoversTwoColumns) {
+  const auto characters = scene_double_byte_characters();
+  ChildOptions options;
+  options.probe_characters.assign(characters.begin(), characters.end());
+  options.answer_width = GetParam().answer_width;
+  PtyChild child(
+      [&](RealPlatform& p) {
+        for (SjisText c : characters) {
+          p.bios_locate(5, 10);
+          p.bios_write(c);
+        }
+      },
+      options);
+  ASSERT_TRUE(exited_with(child.wait_exit(), 0));
+  const std::string& out = child.output();
+  const std::size_t probe = out.find("\x1b[6n");
+  const std::size_t cleanup = out.find("\x1b[2;1H  ");
+  ASSERT_NE(probe, std::string::npos);
+  ASSERT_NE(cleanup, std::string::npos);
+  std::string expected;
+  for (SjisText c : characters) {
+    const std::string glyph = utf8_of(c);
+    bool narrow = GetParam().answer_width == 1;
+    if (GetParam().answer_width == 0) {
+      // The C library's width counts.
+      const locale_t utf8 = newlocale(LC_CTYPE_MASK, "C.UTF-8", nullptr);
+      const locale_t previous = uselocale(utf8);
+      wchar_t wide = 0;
+      std::mbstate_t state{};
+      std::mbrtowc(&wide, glyph.data(), glyph.size(), &state);
+      narrow = wcwidth(wide) != 2;
+      uselocale(previous);
+      freelocale(utf8);
+    }
+    expected += "\x1b[5;10H" + glyph + (narrow ? " " : "");
+  }
+  EXPECT_NE(out.find(expected, cleanup), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, DoubleByteWidth,
+                         ::testing::Values(WidthCase{"One", 1}, WidthCase{"Two", 2}, WidthCase{"None", 0}),
+                         [](const auto& p) { return std::string(p.param.name); });
+
+TEST(RealPlatform, WithoutAnAnswerTheLibraryWidthPadsOnlyNarrowCharacters) {
+  ChildOptions options;
+  options.probe_characters = {kBlackSquare, kSunday};
+  options.answer_width = 0;
+  PtyChild child(
+      [](RealPlatform& p) {
+        p.bios_write(kBlackSquare);
+        p.bios_write(kSunday);
+      },
+      options);
+  ASSERT_TRUE(exited_with(child.wait_exit(), 0));
+  EXPECT_NE(child.output().find("\xE2\x96\xA0 \xE6\x97\xA5"), std::string::npos);
+}
+
+TEST(RealPlatform, KeysAreReadFromTheTerminal) {
+  ChildOptions options;
+  options.env["RUMO_TICKS_PER_SECOND"] = "1000";
+  PtyChild child(echo_keys_until_q, options);
+  ASSERT_TRUE(child.read_until("ready"));
+  // An arrow key, DEL, a UTF-8 character, a late cursor report, Ctrl-C
+  // before break checking, a plain letter.
+  child.write("\x1b[A\x7f\xC3\xA9\x1b[5;7R\x03x");
+  ASSERT_TRUE(child.read_until("[120]"));
+  child.write("q");
+  EXPECT_TRUE(exited_with(child.wait_exit(), 0));
+  EXPECT_NE(child.output().find("ready[27][27][233][3][120][113]"), std::string::npos) << child.output();
+}
+
+TEST(RealPlatform, KeysFromAPipeEndWithIt) {
+  ChildOptions options;
+  options.before = [] {
+    int fds[2];
+    if (pipe(fds) != 0 || ::write(fds[1], "ab", 2) != 2) _exit(98);
+    close(fds[1]);
+    dup2(fds[0], 0);
+    close(fds[0]);
+  };
+  PtyChild child(
+      [](RealPlatform& p) {
+        std::string keys;
+        for (int i = 0; i < 5; ++i) keys += p.poll_key() ? static_cast<char>(p.last_key()) : '-';
+        p.write_stdout("keys:" + keys);
+      },
+      options);
+  EXPECT_TRUE(exited_with(child.wait_exit(), 0));
+  EXPECT_NE(child.output().find("keys:ab---"), std::string::npos);
+}
+
+TEST(RealPlatform, CtrlCWritesCaretCAndEndsWithStatusZero) {
+  PtyChild child([](RealPlatform& p) {
+    p.enable_break_checking();
+    p.bios_set_cursor_mode(1);
+    echo_keys_until_q(p);
+  });
+  ASSERT_TRUE(child.read_until("ready"));
+  child.write("\x03");
+  EXPECT_TRUE(exited_with(child.wait_exit(), 0));
+  const std::string& out = child.output();
+  EXPECT_NE(out.find("ready^C" + std::string(kGiveBackBytes)), std::string::npos) << out;
+  EXPECT_TRUE(ends_with(out, kGiveBackBytes));
+  EXPECT_TRUE(same_settings(child.settings(), child.settings_before()));
+}
+
+TEST(RealPlatform, MissingComspecEndsWithTheMessageAndStatusOne) {
+  ChildOptions options;
+  options.env["COMSPEC"] = std::nullopt;
+  PtyChild child([](RealPlatform& p) { p.run_command("OASYS"); }, options);
+  EXPECT_TRUE(exited_with(child.wait_exit(), 1));
+  EXPECT_NE(child.output().find("環境変数\"COMSPEC\"が有りません。\r\n\a"), std::string::npos);
+  EXPECT_TRUE(same_settings(child.settings(), child.settings_before()));
+}
+
+TEST(RealPlatform, BadTickRateIsRefusedBeforeTheTerminalIsTouched) {
+  ChildOptions options;
+  options.env["RUMO_TICKS_PER_SECOND"] = "100001";
+  PtyChild child([](RealPlatform&) {}, options);
+  EXPECT_TRUE(exited_with(child.wait_exit(), 1));
+  EXPECT_EQ(child.output(), "rumo: RUMO_TICKS_PER_SECOND must be a whole number from 0 to 100000, not \"100001\"\r\n");
+}
+
+class Commands : public TempDir {};
+
+TEST_F(Commands, AnInterpreterThatCannotStartShowsNothing) {
+  const std::string not_executable = dir_ + "/plain";
+  std::ofstream(not_executable) << "echo no\n";
+  for (const std::string& comspec : {dir_ + "/missing", dir_, not_executable, std::string("no-such-interpreter")}) {
+    ChildOptions options;
+    options.env["COMSPEC"] = comspec;
+    PtyChild child(
+        [](RealPlatform& p) {
+          p.write_stdout("before|");
+          p.run_command("OASYS");
+          p.write_stdout("|after");
+        },
+        options);
+    EXPECT_TRUE(exited_with(child.wait_exit(), 0)) << comspec;
+    // Only autowrap, switched on for the other program and off again after it.
+    EXPECT_NE(child.output().find("before|\x1b[?7h\x1b[?7l|after"), std::string::npos) << comspec;
+  }
+}
+
+TEST_F(Commands, TheShellRunsInACookedTerminalAndRawModeIsBackAfterIt) {
+  ChildOptions options;
+  options.env["COMSPEC"] = "/bin/sh";
+  const std::string command = "stty -a > " + dir_ + "/stty; echo ran > " + dir_ + "/out";
+  PtyChild child(
+      [&](RealPlatform& p) {
+        p.run_command(command);
+        p.write_stdout("back");
+        echo_keys_until_q(p);
+      },
+      options);
+  ASSERT_TRUE(child.read_until("ready"));
+  EXPECT_EQ(read_file(dir_ + "/out"), "ran\n");
+  const std::string stty = read_file(dir_ + "/stty");
+  EXPECT_NE(stty.find(" icanon"), std::string::npos) << stty;
+  EXPECT_NE(stty.find(" echo "), std::string::npos) << stty;
+  EXPECT_TRUE(is_raw(child.settings()));
+  child.write("q");
+  EXPECT_TRUE(exited_with(child.wait_exit(), 0));
+  EXPECT_TRUE(same_settings(child.settings(), child.settings_before()));
+}
+
+TEST_F(Commands, TheInterpreterGetsDashCAndTheCommandWhole) {
+  const std::string recorder = dir_ + "/recorder";
+  std::ofstream(recorder) << "#!/bin/sh\nprintf '[%s]' \"$@\" > " << dir_ << "/args\n";
+  chmod(recorder.c_str(), 0755);
+  ChildOptions options;
+  options.env["COMSPEC"] = recorder;
+  PtyChild child([](RealPlatform& p) { p.run_command("-n  'a b' \"c\""); }, options);
+  EXPECT_TRUE(exited_with(child.wait_exit(), 0));
+  EXPECT_EQ(read_file(dir_ + "/args"), "[-c][--][-n  'a b' \"c\"]");
+}
+
+TEST(RealPlatform, SigtermGivesTheTerminalBackAndEndsByTheSignal) {
+  PtyChild child([](RealPlatform& p) {
+    p.bios_set_cursor_mode(1);
+    echo_keys_until_q(p);
+  });
+  ASSERT_TRUE(child.read_until("ready"));
+  EXPECT_TRUE(is_raw(child.settings()));
+  child.signal(SIGTERM);
+  EXPECT_TRUE(killed_by(child.wait_exit(), SIGTERM));
+  EXPECT_TRUE(ends_with(child.output(), kGiveBackBytes));
+  EXPECT_TRUE(same_settings(child.settings(), child.settings_before()));
+}
+
+TEST(RealPlatform, ACrashGivesTheTerminalBackFromTheHandler) {
+  PtyChild child([](RealPlatform& p) {
+    p.bios_set_cursor_mode(1);
+    p.write_stdout("ready");
+    p.pace_tick();
+    std::raise(SIGSEGV);
+  });
+  EXPECT_TRUE(killed_by(child.wait_exit(), SIGSEGV));
+  EXPECT_TRUE(ends_with(child.output(), "ready" + std::string(kGiveBackBytes)));
+  EXPECT_TRUE(same_settings(child.settings(), child.settings_before()));
+}
+
+TEST(RealPlatform, AHangUpEndsTheProgramAsSighupDoes) {
+  PtyChild child(echo_keys_until_q);
+  ASSERT_TRUE(child.read_until("ready"));
+  child.close_master();
+  EXPECT_TRUE(killed_by(child.wait_exit(), SIGHUP));
+}
+
+TEST(RealPlatform, SigtstpGivesTheTerminalBackAndTakesItAgainAfter) {
+  PtyChild child([](RealPlatform& p) {
+    p.bios_set_cursor_mode(1);
+    echo_keys_until_q(p);
+  });
+  ASSERT_TRUE(child.read_until("ready"));
+  const std::size_t mark = child.output().size();
+  // The child leads a session of its own, where the kernel discards the stop
+  // itself; what shows is the terminal given back and taken again.
+  child.signal(SIGTSTP);
+  ASSERT_TRUE(child.read_until(std::string(kGiveBackBytes) + "\x1b[?7l\x1b[?25l", mark));
+  EXPECT_TRUE(is_raw(child.settings()));
+  child.write("q");
+  EXPECT_TRUE(exited_with(child.wait_exit(), 0));
+}
+
+class Redirected : public TempDir {};
+
+TEST_F(Redirected, StdoutToAFileGetsTheConsoleBytesAndTheTerminalTheDrawing) {
+  const std::string file = dir_ + "/stdout";
+  ChildOptions options;
+  options.before = [&] {
+    const int fd = open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    dup2(fd, 1);
+    close(fd);
+  };
+  PtyChild child(
+      [](RealPlatform& p) {
+        p.console_locate(9, 40);
+        p.console_clear();
+        p.bios_locate(3, 4);
+        p.bios_write("ab");
+        p.write_stdout("RUMO v1.01 by VELTA");
+      },
+      options);
+  EXPECT_TRUE(exited_with(child.wait_exit(), 0));
+  EXPECT_EQ(read_file(file), "\x1b[9;40H\x1b[2JRUMO v1.01 by VELTA");
+  EXPECT_NE(child.output().find("\x1b[3;4Hab"), std::string::npos);
+  EXPECT_EQ(child.output().substr(0, 5), "\x1b[?7l");
+  EXPECT_TRUE(ends_with(child.output(), kGiveBackBytes));
+}
+
+}  // namespace
+}  // namespace rumo::testing
