@@ -10,7 +10,7 @@ enum class Codeset {
   kUtf8,      // UTF-8, and the plain C/POSIX locale
   kShiftJis,  // the system's own encoding: texts go out unchanged
   kEucJp,
-  kOther,     // converted through iconv to the codeset itself
+  kOther,  // converted through iconv to the codeset itself
 };
 
 // `name` as nl_langinfo(CODESET) gives it; case, "-" and "_" do not matter.

@@ -13,10 +13,10 @@ namespace rumo {
 // One escape sequence at the front of some bytes that begin with ESC.
 struct EscapeScan {
   enum class Kind {
-    kIncomplete,     // more bytes may finish it
-    kLoneEscape,     // ESC is a key of its own; `length` is 1
-    kSequence,       // ESC "[" ... or ESC "O" ...: one key; an unfinished one ends where the input did
-    kCursorReport,   // ESC "[" row ";" col "R" with row >= 2: the terminal's answer, no key
+    kIncomplete,    // more bytes may finish it
+    kLoneEscape,    // ESC is a key of its own; `length` is 1
+    kSequence,      // ESC "[" ... or ESC "O" ...: one key; an unfinished one ends where the input did
+    kCursorReport,  // ESC "[" row ";" col "R" with row >= 2: the terminal's answer, no key
   };
   Kind kind = Kind::kIncomplete;
   std::size_t length = 0;
@@ -28,7 +28,7 @@ EscapeScan scan_escape(std::span<const unsigned char> bytes, bool more_may_come)
 
 struct ParsedKey {
   enum class Kind {
-    kNone,      // no key in what is pending
+    kNone,  // no key in what is pending
     kKey,
     kBreak,     // Ctrl-C while break checking is on
     kNeedMore,  // the front is unfinished and more input may still come

@@ -48,8 +48,7 @@ constexpr Codeset kOther = Codeset::kOther;
 INSTANTIATE_TEST_SUITE_P(
     Table, Keys,
     ::testing::Values(
-        KeysCase{"Nothing", kUtf8, "", {}},
-        KeysCase{"PlainBytes", kUtf8, "a\r ~", {'a', '\r', ' ', '~'}},
+        KeysCase{"Nothing", kUtf8, "", {}}, KeysCase{"PlainBytes", kUtf8, "a\r ~", {'a', '\r', ' ', '~'}},
         KeysCase{"DeleteAndNulAreEscape", kUtf8, std::string("\x7F\0q", 3), {27, 27, 'q'}},
         KeysCase{"ControlBytesAreKeys", kUtf8, "\x1A\x1C\x03", {26, 28, 3}},
         KeysCase{"LoneEscape", kUtf8, "\x1b", {27}},
@@ -64,7 +63,8 @@ INSTANTIATE_TEST_SUITE_P(
         KeysCase{"CursorReportsAreDropped", kUtf8, "\x1b[2;3Ra\x1b[25;80R", {'a'}},
         KeysCase{"ModifiedF3IsAKey", kUtf8, "\x1b[1;2R", {27}},
         KeysCase{"ReportLikeSequencesThatAreNotReports", kUtf8, "\x1b[R\x1b[5R\x1b[?2;3R", {27, 27, 27}},
-        KeysCase{"Utf8TwoThreeFourBytes", kUtf8, "\xC3\xA9\xE2\x96\xA0\xF0\x9F\x98\x80", {0xE9, 0x25A0, 0xFFFF}},
+        KeysCase{
+            "Utf8TwoThreeFourBytes", kUtf8, "\xC3\xA9\xE2\x96\xA0\xF0\x9F\x98\x80", {0xE9, 0x25A0, 0xFFFF}},
         KeysCase{"Utf8InTheCLocaleToo", kUtf8, "\xE6\x97\xA5", {0x65E5}},
         KeysCase{"Utf8StrayContinuationByte", kUtf8, "\x80\xBF", {0x80, 0xBF}},
         KeysCase{"Utf8OverlongIsSingleBytes", kUtf8, "\xC0\xAF\xE0\x80\xAF", {0xC0, 0xAF, 0xE0, 0x80, 0xAF}},

@@ -48,8 +48,9 @@ RealPlatform::RealPlatform(int argc, char** argv, std::span<const SjisText> prob
       encoder_(nl_langinfo(CODESET)),
       screen_(open_screen()),
       screen_out_(screen_.fd, this),
-      separate_stdout_(screen_.fd == STDOUT_FILENO ? nullptr
-                                                   : std::make_unique<OutputBuffer>(STDOUT_FILENO, static_cast<WriteWatcher*>(this))),
+      separate_stdout_(screen_.fd == STDOUT_FILENO
+                           ? nullptr
+                           : std::make_unique<OutputBuffer>(STDOUT_FILENO, static_cast<WriteWatcher*>(this))),
       command_tail_(command_tail_of({argv, static_cast<std::size_t>(argc)})),
       keys_(STDIN_FILENO),
       pacing_(ticks_per_second_) {

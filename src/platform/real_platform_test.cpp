@@ -45,8 +45,12 @@ bool ends_with(std::string_view text, std::string_view tail) {
   return text.size() >= tail.size() && text.substr(text.size() - tail.size()) == tail;
 }
 
-bool exited_with(int status, int code) { return status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == code; }
-bool killed_by(int status, int signo) { return status != -1 && WIFSIGNALED(status) && WTERMSIG(status) == signo; }
+bool exited_with(int status, int code) {
+  return status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == code;
+}
+bool killed_by(int status, int signo) {
+  return status != -1 && WIFSIGNALED(status) && WTERMSIG(status) == signo;
+}
 bool is_raw(const termios& t) {
   return !(t.c_lflag & (ICANON | ECHO | ISIG)) && !(t.c_iflag & (IXON | IXOFF)) && t.c_cc[VMIN] == 0 &&
          t.c_cc[VTIME] == 0;
@@ -224,7 +228,8 @@ TEST(RealPlatform, BadTickRateIsRefusedBeforeTheTerminalIsTouched) {
   options.env["RUMO_TICKS_PER_SECOND"] = "100001";
   PtyChild child([](RealPlatform&) {}, options);
   EXPECT_TRUE(exited_with(child.wait_exit(), 1));
-  EXPECT_EQ(child.output(), "rumo: RUMO_TICKS_PER_SECOND must be a whole number from 0 to 100000, not \"100001\"\r\n");
+  EXPECT_EQ(child.output(),
+            "rumo: RUMO_TICKS_PER_SECOND must be a whole number from 0 to 100000, not \"100001\"\r\n");
 }
 
 class Commands : public TempDir {};
@@ -232,7 +237,8 @@ class Commands : public TempDir {};
 TEST_F(Commands, AnInterpreterThatCannotStartShowsNothing) {
   const std::string not_executable = dir_ + "/plain";
   std::ofstream(not_executable) << "echo no\n";
-  for (const std::string& comspec : {dir_ + "/missing", dir_, not_executable, std::string("no-such-interpreter")}) {
+  for (const std::string& comspec :
+       {dir_ + "/missing", dir_, not_executable, std::string("no-such-interpreter")}) {
     ChildOptions options;
     options.env["COMSPEC"] = comspec;
     PtyChild child(

@@ -58,7 +58,8 @@ class SignalHandling {
   bool inherited_default(int signo) const { return inherited(signo).sa_handler == SIG_DFL; }
 
   std::array<Inherited, 12> inherited_{};
-  struct sigaction interrupt_{}, quit_{};  // while interrupts are ignored
+  struct sigaction interrupt_ {
+  }, quit_{};  // while interrupts are ignored
   sigset_t child_defaults_;
   sigset_t start_mask_;
 };

@@ -41,8 +41,8 @@ class TextEncoder {
     bool known = false;
     bool convertible_double_byte = false;  // only these may need a blank
     std::int8_t measured_width = 0;        // 0: not measured
-    std::uint8_t glyph_size = 0;     // the character's bytes
-    std::uint8_t size = 0;           // with the blank that pads it, if any
+    std::uint8_t glyph_size = 0;           // the character's bytes
+    std::uint8_t size = 0;                 // with the blank that pads it, if any
     char bytes[12];
   };
   using Page = std::array<Entry, 256>;

@@ -20,7 +20,8 @@ std::string encoded(TextEncoder& encoder, std::string_view text) {
   close(fds[1]);
   std::string bytes;
   char chunk[256];
-  for (ssize_t n; (n = read(fds[0], chunk, sizeof chunk)) > 0;) bytes.append(chunk, static_cast<std::size_t>(n));
+  for (ssize_t n; (n = read(fds[0], chunk, sizeof chunk)) > 0;)
+    bytes.append(chunk, static_cast<std::size_t>(n));
   close(fds[0]);
   return bytes;
 }
