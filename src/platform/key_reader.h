@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <span>
 
 namespace rumo {
@@ -18,9 +19,14 @@ class KeyReader {
   bool is_terminal() const { return terminal_; }
   // A pipe or file has ended: no more bytes will come, none is read again.
   bool at_end() const { return at_end_; }
-  // Reads what is waiting, waiting at most `timeout_ms` for it to come.
-  // False when the terminal has hung up.
-  bool fill(int timeout_ms);
+  // Reads what is waiting, waiting for it until `deadline_ns` on the
+  // monotonic clock at the latest (not at all when it has passed). Returns
+  // early on a signal. False when the terminal has hung up.
+  bool fill(std::int64_t deadline_ns);
+  // Room for more bytes, and more may come.
+  bool accepting() const { return !at_end_ && (begin_ > 0 || end_ < bytes_.size()); }
+  // When the pending bytes last grew, on the monotonic clock.
+  std::int64_t last_arrival_ns() const { return last_arrival_ns_; }
 
   std::span<const unsigned char> pending() const { return {bytes_.data() + begin_, end_ - begin_}; }
   std::span<unsigned char> pending() { return {bytes_.data() + begin_, end_ - begin_}; }
@@ -32,6 +38,7 @@ class KeyReader {
   int fd_;
   bool terminal_;
   bool at_end_ = false;
+  std::int64_t last_arrival_ns_ = 0;
   std::array<unsigned char, 4096> bytes_;
   std::size_t begin_ = 0;
   std::size_t end_ = 0;

@@ -20,8 +20,11 @@
 namespace rumo {
 namespace {
 
-// How long a poll waits for the rest of an escape sequence or character.
-constexpr std::int64_t kKeyRestWaitNs = 20'000'000;
+// How long after its last byte came an unfinished escape sequence or
+// character may still be completed. A terminal sends a sequence in one write,
+// so this only bridges a split on the way; counting from the arrival lets a
+// key that came during the tick's sleep be taken at once.
+constexpr std::int64_t kKeyRestWaitNs = 10'000'000;
 
 // The locale first, so that the codeset is known; then the tick rate, which
 // may end the program before anything else is touched.
@@ -34,11 +37,6 @@ std::uint32_t start_up() {
     std::exit(1);
   }
   return *rate;
-}
-
-int milliseconds_until(std::int64_t deadline_ns) {
-  const std::int64_t left = deadline_ns - monotonic_now_ns();
-  return left <= 0 ? 0 : static_cast<int>((left + 999'999) / 1'000'000);
 }
 
 }  // namespace
@@ -98,8 +96,9 @@ void RealPlatform::enable_break_checking() {
 bool RealPlatform::poll_key() {
   last_key_ = 0;
   if (break_checking_ && signals_.break_flag()) end_by_break();
-  if (!keys_.fill(0)) end_by_signal(SIGHUP);
-  const std::int64_t deadline = monotonic_now_ns() + kKeyRestWaitNs;
+  if (!keyboard_watched_ && !keys_.fill(0)) end_by_signal(SIGHUP);
+  keyboard_watched_ = false;
+  const std::int64_t deadline = keys_.last_arrival_ns() + kKeyRestWaitNs;
   while (true) {
     const bool more_may_come = !keys_.at_end() && monotonic_now_ns() < deadline;
     const ParsedKey key = parse_key(keys_.pending(), encoder_.codeset(), more_may_come, break_checking_);
@@ -113,7 +112,7 @@ bool RealPlatform::poll_key() {
       case ParsedKey::Kind::kBreak:
         end_by_break();
       case ParsedKey::Kind::kNeedMore:
-        if (!keys_.fill(milliseconds_until(deadline))) end_by_signal(SIGHUP);
+        if (!keys_.fill(deadline)) end_by_signal(SIGHUP);
         break;
     }
   }
@@ -169,9 +168,19 @@ void RealPlatform::pace_tick() {
   check_signals();
   if (!pacing_.paced()) return;
   const std::int64_t due = pacing_.next_due(monotonic_now_ns());
-  while (!sleep_until_ns(due)) {
-    if (check_signals()) break;
+  // The sleep watches the keyboard: what is typed meanwhile is read as it
+  // comes, so the poll that follows finds it waiting and knows when it came.
+  bool watched = false;
+  while (monotonic_now_ns() < due) {
+    if (keys_.accepting()) {
+      if (!keys_.fill(due)) end_by_signal(SIGHUP);
+    } else {
+      sleep_until_ns(due);
+    }
+    check_signals();
+    watched = true;
   }
+  keyboard_watched_ = watched;
 }
 
 // --- the terminal and the signals ---------------------------------------------
@@ -264,10 +273,8 @@ void RealPlatform::probe_widths(std::span<const SjisText> characters) {
 
   std::vector<int> columns;
   const std::int64_t deadline = monotonic_now_ns() + std::int64_t{kWidthProbeDeadlineMs} * 1'000'000;
-  while (columns.size() < characters.size() && !answers->at_end()) {
-    const int wait_ms = milliseconds_until(deadline);
-    if (wait_ms == 0) break;
-    if (!answers->fill(wait_ms)) end_by_signal(SIGHUP);
+  while (columns.size() < characters.size() && !answers->at_end() && monotonic_now_ns() < deadline) {
+    if (!answers->fill(deadline)) end_by_signal(SIGHUP);
     answers->truncate(take_cursor_reports(answers->pending(), columns));
     on_interrupt();
   }

@@ -79,6 +79,8 @@ class RealPlatform final : public Platform, private WriteWatcher {
   bool terminal_taken_ = false;
   bool break_checking_ = false;
   bool ending_ = false;
+  // The last pacing step watched the keyboard up to its deadline.
+  bool keyboard_watched_ = false;
   std::uint32_t cursor_mode_ = 0;
   std::uint16_t last_key_ = 0;
   int exit_status_ = 0;
