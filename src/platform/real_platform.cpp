@@ -29,7 +29,7 @@ constexpr std::int64_t kKeyRestWaitNs = 10'000'000;
 // The locale first, so that the codeset is known; then the tick rate, which
 // may end the program before anything else is touched.
 std::uint32_t start_up() {
-  std::setlocale(LC_ALL, "");
+  std::setlocale(LC_CTYPE, "");
   const char* value = std::getenv(kTickRateVariable.data());
   const auto rate = parse_ticks_per_second(value);
   if (!rate) {
