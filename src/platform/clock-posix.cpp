@@ -5,17 +5,6 @@
 #include "platform/clock.h"
 
 namespace rumo {
-namespace {
-
-tm local_now() {
-  const time_t now = time(nullptr);
-  tm fields{};
-  localtime_r(&now, &fields);
-  return fields;
-}
-
-}  // namespace
-
 std::int64_t monotonic_now_ns() {
   timespec now{};
   clock_gettime(CLOCK_MONOTONIC, &now);
@@ -29,16 +18,25 @@ bool sleep_until_ns(std::int64_t deadline_ns) {
   return clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) != EINTR;
 }
 
-void read_local_date(ClockFields& fields) {
-  const tm now = local_now();
+const tm& LocalClock::now() {
+  const time_t second = time(nullptr);
+  if (second != second_) {
+    localtime_r(&second, &fields_);
+    second_ = second;
+  }
+  return fields_;
+}
+
+void LocalClock::read_date(ClockFields& fields) {
+  const tm& now = this->now();
   fields.year = static_cast<std::uint16_t>(now.tm_year + 1900);
   fields.month = static_cast<std::uint16_t>(now.tm_mon + 1);
   fields.day = static_cast<std::uint16_t>(now.tm_mday);
   fields.weekday = static_cast<std::uint16_t>(now.tm_wday + 1);
 }
 
-void read_local_time(ClockFields& fields) {
-  const tm now = local_now();
+void LocalClock::read_time(ClockFields& fields) {
+  const tm& now = this->now();
   fields.hour = static_cast<std::uint16_t>(now.tm_hour);
   fields.minute = static_cast<std::uint16_t>(now.tm_min);
   fields.second = static_cast<std::uint16_t>(now.tm_sec);

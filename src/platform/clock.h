@@ -1,6 +1,8 @@
 // The clocks: monotonic for pacing, local wall time for the clock line.
 #pragma once
 
+#include <time.h>
+
 #include <cstdint>
 
 #include "platform/platform.h"
@@ -12,7 +14,19 @@ std::int64_t monotonic_now_ns();
 // signal interrupted the sleep.
 bool sleep_until_ns(std::int64_t deadline_ns);
 
-void read_local_date(ClockFields& fields);
-void read_local_time(ClockFields& fields);
+// Local wall time. Every call is a reading of its own; the conversion to
+// local fields is done once per second, since a tick reads the clock three
+// times and sixty ticks share a second.
+class LocalClock {
+ public:
+  void read_date(ClockFields& fields);
+  void read_time(ClockFields& fields);
+
+ private:
+  const tm& now();
+
+  time_t second_ = -1;
+  tm fields_{};
+};
 
 }  // namespace rumo

@@ -118,9 +118,9 @@ bool RealPlatform::poll_key() {
   }
 }
 
-void RealPlatform::get_date(ClockFields& fields) { read_local_date(fields); }
+void RealPlatform::get_date(ClockFields& fields) { clock_.read_date(fields); }
 
-void RealPlatform::get_time(ClockFields& fields) { read_local_time(fields); }
+void RealPlatform::get_time(ClockFields& fields) { clock_.read_time(fields); }
 
 void RealPlatform::write_stdout(SjisText text) { encoder_.append(text, stdout_buffer()); }
 

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/fd_io.h"
+#include "platform/clock.h"
 #include "platform/key_reader.h"
 #include "platform/output_buffer.h"
 #include "platform/pacing.h"
@@ -76,6 +77,7 @@ class RealPlatform final : public Platform, private WriteWatcher {
   KeyReader keys_;
   TerminalModes terminal_;
   PacingSchedule pacing_;
+  LocalClock clock_;
   bool terminal_taken_ = false;
   bool break_checking_ = false;
   bool ending_ = false;
