@@ -108,5 +108,26 @@ TEST(EndToEnd, BannerKeyClearsTheScreenFirst) {
   EXPECT_EQ(all.substr(all.find("RUMO")), "RUMO v1.01 by VELTA");
 }
 
+// A stop gives the terminal back to the shell; `fg` takes it again.
+TEST(EndToEnd, StopAndContinue) {
+  TmuxOptions options = slow_run();
+  options.job_control = true;
+  TmuxSession session(options);
+  session.wait_for_screen(has_rumo_scene);
+  const std::string raw = session.stty_now();
+  ASSERT_NE(raw, session.stty_before());
+  session.signal_rumo(SIGTSTP);
+  ASSERT_TRUE(session.wait_for([&] { return session.stopped(); }));
+  EXPECT_EQ(session.stty_now(), session.stty_before());
+  EXPECT_TRUE(session.cursor_visible());
+  session.continue_job();
+  EXPECT_TRUE(session.wait_for([&] { return !session.stopped() && session.stty_now() == raw; }));
+  EXPECT_FALSE(session.cursor_visible());
+  EXPECT_TRUE(session.running());
+  session.send_keys({"x"});
+  EXPECT_EQ(session.wait_for_exit(), 0);
+  EXPECT_EQ(session.stty_after(), session.stty_before());
+}
+
 }  // namespace
 }  // namespace rumo::testing

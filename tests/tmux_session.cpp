@@ -96,11 +96,29 @@ TmuxSession::TmuxSession(const TmuxOptions& options) {
 
   const std::string d = shell_quote(dir_);
   std::ofstream wrapper(dir_ + "/run.sh");
-  wrapper << "#!/bin/sh\n"
-          << "cd " << d << "\n"
-          << "stty -g > " << d << "/stty.before\n"
-          << command << "\n"
-          << "echo $? > " << d << "/status.tmp\n"
+  if (options.job_control) {
+    wrapper << "#!/bin/bash\n"
+            << "set -m\n"
+            << "cd " << d << "\n"
+            << "stty -g > " << d << "/stty.before\n"
+            << command << "\n"
+            << "status=$?\n"
+            << "while [ $status -eq 148 ]; do\n"
+            << "  touch stopped\n"
+            << "  while [ ! -e go ]; do sleep 0.02; done\n"
+            << "  rm -f go stopped\n"
+            << "  fg >/dev/null\n"
+            << "  status=$?\n"
+            << "done\n"
+            << "echo $status > " << d << "/status.tmp\n";
+  } else {
+    wrapper << "#!/bin/sh\n"
+            << "cd " << d << "\n"
+            << "stty -g > " << d << "/stty.before\n"
+            << command << "\n"
+            << "echo $? > " << d << "/status.tmp\n";
+  }
+  wrapper
           << "stty -g > " << d << "/stty.after\n"
           << "mv " << d << "/status.tmp " << d << "/status\n"
           // Keeps the pane, and so the screen and cursor rumo left, until the test ends.
@@ -187,6 +205,25 @@ std::optional<int> TmuxSession::wait_for_exit(std::chrono::milliseconds deadline
 }
 
 bool TmuxSession::running() const { return !std::filesystem::exists(dir_ + "/status") && rumo_pid().has_value(); }
+
+bool TmuxSession::wait_for(const std::function<bool()>& done, std::chrono::milliseconds deadline) const {
+  const auto until = std::chrono::steady_clock::now() + deadline;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > until) return false;
+    pause_briefly();
+  }
+  return true;
+}
+
+std::string TmuxSession::stty_now() const {
+  std::string tty = tmux("display -p -t main '#{pane_tty}'");
+  while (!tty.empty() && tty.back() == '\n') tty.pop_back();
+  return run_capture("stty -g < " + shell_quote(tty) + " 2>/dev/null");
+}
+
+bool TmuxSession::stopped() const { return std::filesystem::exists(dir_ + "/stopped"); }
+
+void TmuxSession::continue_job() const { std::ofstream(dir_ + "/go"); }
 
 std::string TmuxSession::stty_before() const { return read_file(dir_ + "/stty.before"); }
 std::string TmuxSession::stty_after() const { return read_file(dir_ + "/stty.after"); }

@@ -22,6 +22,9 @@ struct TmuxOptions {
   // redirection after it with `suffix`.
   std::string prefix;
   std::string suffix;
+  // Run rumo as a job of a job-control shell, as from an interactive one: a
+  // stop then really stops it, and continue() brings it back with `fg`.
+  bool job_control = false;
 };
 
 class TmuxSession {
@@ -48,12 +51,20 @@ class TmuxSession {
   // Sends a signal to rumo itself (not to the wrapper shell).
   void signal_rumo(int signo) const;
   void resize(int width, int height) const;
+  // With job_control: whether rumo is stopped now; continue_job() runs `fg`.
+  bool stopped() const;
+  void continue_job() const;
 
   // Waits for rumo to end; its exit status as the shell reports it
   // (128 + n for signal n), or nothing when it is still running at the deadline.
   std::optional<int> wait_for_exit(std::chrono::milliseconds deadline = std::chrono::seconds(10)) const;
   bool running() const;
 
+  // Waits until `done` holds or the deadline passes; whether it held.
+  bool wait_for(const std::function<bool()>& done,
+                std::chrono::milliseconds deadline = std::chrono::seconds(10)) const;
+  // The settings of the pane's terminal at this moment (stty -g).
+  std::string stty_now() const;
   std::string stty_before() const;
   std::string stty_after() const;
   bool cursor_visible() const;
