@@ -1,3 +1,4 @@
+#include <sys/prctl.h>
 #include <time.h>
 
 #include <cerrno>
@@ -17,6 +18,8 @@ bool sleep_until_ns(std::int64_t deadline_ns) {
   until.tv_nsec = static_cast<long>(deadline_ns % 1'000'000'000);
   return clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) != EINTR;
 }
+
+void allow_timer_slack_ns(std::int64_t slack_ns) { prctl(PR_SET_TIMERSLACK, static_cast<unsigned long>(slack_ns)); }
 
 const tm& LocalClock::now() {
   const time_t second = time(nullptr);

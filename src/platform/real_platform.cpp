@@ -26,6 +26,12 @@ namespace {
 // key that came during the tick's sleep be taken at once.
 constexpr std::int64_t kKeyRestWaitNs = 10'000'000;
 
+// A tick may start this much late. The kernel then wakes rumo together with
+// other timers due about then, which saves a quarter of the CPU an idle
+// screen costs; the delay is invisible and does not add up, as every
+// deadline is counted from the start of the schedule.
+constexpr std::int64_t kTickSlackNs = 500'000;
+
 // The locale first, so that the codeset is known; then the tick rate, which
 // may end the program before anything else is touched.
 std::uint32_t start_up() {
@@ -57,6 +63,7 @@ RealPlatform::RealPlatform(int argc, char** argv, std::span<const SjisText> prob
   signals_.arm_crash_give_back(terminal_.saved(), screen_.is_terminal ? screen_.fd : -1);
   take_terminal();
   if (screen_.is_terminal && encoder_.codeset() == Codeset::kUtf8) probe_widths(probe_characters);
+  if (pacing_.paced()) allow_timer_slack_ns(kTickSlackNs);
   exit_status_ = 0;
   signals_.clear_break_flag();
 }
@@ -152,11 +159,14 @@ void RealPlatform::run_command(SjisText command) {
   // The cursor is already shown: the scene did that before handing over.
   give_back_terminal(kAutowrapOn);
   signals_.ignore_interrupts();
+  // The other program starts with the kernel's usual timer slack, not ours.
+  allow_timer_slack_ns(0);
   run_interpreter(interpreter, std::string(command), signals_.child_defaults(), signals_.start_mask(),
                   [this] { check_signals(); });
   signals_.restore_interrupts();
   terminal_.reclaim_foreground();
   take_terminal();
+  if (pacing_.paced()) allow_timer_slack_ns(kTickSlackNs);
   pacing_.restart();
   signals_.clear_break_flag();
 }
