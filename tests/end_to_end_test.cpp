@@ -58,6 +58,28 @@ TEST(EndToEnd, FirstFrameShowsTheSceneAsLaidOut) {
   EXPECT_EQ(session.wait_for_exit(), 128 + SIGTERM);
 }
 
+// At 60 ticks per second the mount's standing pose stands from its 304th
+// tick for a second: "○" over "<┫>", "■" with "＞" beside it, the wheel below.
+TEST(EndToEnd, StandingPoseOfTheMountAtItsColumns) {
+  TmuxOptions options;
+  options.env = pinned_clock();
+  TmuxSession session(options);
+  ScreenPicture expected = launch_scene();
+  expected.put(1, 1, "1995/4/7(金) 09:05");
+  expected.put(7, 36, "    ○     ");
+  expected.put(8, 36, "   <┫>    ");
+  expected.put(9, 36, "   /■＞  ");
+  expected.put(10, 36, " _/ ■ﾟ   ");
+  const auto rows = expected.rows();
+  const auto figure_matches = [&](const std::vector<std::string>& s) {
+    return s.size() == rows.size() && std::equal(s.begin() + 1, s.end(), rows.begin() + 1);
+  };
+  const auto screen = session.wait_for_screen(figure_matches, seconds(15));
+  EXPECT_TRUE(figure_matches(screen)) << screen[6] << "\n" << screen[7] << "\n" << screen[8] << "\n" << screen[9];
+  session.send_keys({"x"});
+  EXPECT_EQ(session.wait_for_exit(), 0);
+}
+
 struct ExitCase {
   const char* name;
   std::vector<std::string> keys;  // tmux key names; empty: a signal instead
