@@ -11,15 +11,6 @@ namespace {
 using std::chrono::milliseconds;
 using std::chrono::seconds;
 
-// libfaketime starts the wall clock at a known moment and lets it run; the
-// monotonic clock that paces the ticks stays real.
-std::map<std::string, std::string> pinned_clock() {
-  return {{"LD_PRELOAD", "/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1"},
-          {"FAKETIME", "@1995-04-07 09:05:00"},
-          {"FAKETIME_DONT_FAKE_MONOTONIC", "1"},
-          {"TZ", "UTC"}};
-}
-
 // At 2 ticks per second the first frame of the mount (the cycle alone) stands
 // from the first tick for a minute.
 TmuxOptions slow_run() {

@@ -23,10 +23,9 @@ std::string joined(const std::vector<std::string>& lines) {
 // and goes straight on to the clock line and the first frame, so the launch
 // picture is seen in the order of the bytes rather than on a screen.
 TEST(Terminal, LaunchDrawsStarsAndStripsBeforeTheClockAndTheRider) {
-  PtyProcess rumo(RUMO_BINARY, {},
-                  {{"LANG", "C.UTF-8"}, {"TERM", "xterm"}, {"RUMO_TICKS_PER_SECOND", "1"}, {"PATH", "/usr/bin:/bin"},
-                   {"LD_PRELOAD", "/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1"},
-                   {"FAKETIME", "@1995-04-07 09:05:00"}, {"FAKETIME_DONT_FAKE_MONOTONIC", "1"}, {"TZ", "UTC"}});
+  auto env = pinned_clock();
+  env.insert({{"LANG", "C.UTF-8"}, {"TERM", "xterm"}, {"RUMO_TICKS_PER_SECOND", "1"}, {"PATH", "/usr/bin:/bin"}});
+  PtyProcess rumo(RUMO_BINARY, {}, env);
   const std::string saddle = "_\uFF61\uFF61_";  // "_｡｡_", the lone cycle's top line
   ASSERT_TRUE(rumo.read_until(saddle));
   const std::string& bytes = rumo.output();

@@ -80,6 +80,10 @@ class TmuxSession {
 };
 
 std::string shell_quote(const std::string& text);
+// The environment that makes libfaketime (Debian's faketime package) start
+// the wall clock at 1995-04-07 09:05:00 UTC and let it run, leaving the
+// monotonic clock that paces the ticks real.
+std::map<std::string, std::string> pinned_clock();
 std::string read_file(const std::string& path);
 
 }  // namespace rumo::testing
