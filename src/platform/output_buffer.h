@@ -18,6 +18,7 @@ class OutputBuffer {
   OutputBuffer& operator=(const OutputBuffer&) = delete;
 
   int fd() const { return fd_; }
+  bool empty() const { return size_ == 0; }
   // Bytes go out in the order they were appended; what does not fit is sent
   // on at once, after what was held.
   void append(std::string_view bytes);

@@ -174,23 +174,34 @@ void RealPlatform::run_command(SjisText command) {
 // --- pacing -------------------------------------------------------------------
 
 void RealPlatform::pace_tick() {
+  if (!pacing_.paced()) {
+    flush_all();
+    check_signals();
+    return;
+  }
+  const bool has_output = !screen_out_.empty() || (separate_stdout_ && !separate_stdout_->empty());
+  const PaceStep step = pacing_.next(monotonic_now_ns(), has_output);
+  wait_for_turn(step.send_at);
   flush_all();
   check_signals();
-  if (!pacing_.paced()) return;
-  const std::int64_t due = pacing_.next_due(monotonic_now_ns());
-  // The sleep watches the keyboard: what is typed meanwhile is read as it
-  // comes, so the poll that follows finds it waiting and knows when it came.
+  keyboard_watched_ = wait_for_turn(step.start_at);
+}
+
+// The wait watches the keyboard: what is typed meanwhile is read as it comes
+// and ends the wait, so that the tick acts on it at once. True when the
+// keyboard was watched up to the deadline.
+bool RealPlatform::wait_for_turn(std::int64_t deadline_ns) {
   bool watched = false;
-  while (monotonic_now_ns() < due) {
+  while (keys_.pending().empty() && monotonic_now_ns() < deadline_ns) {
     if (keys_.accepting()) {
-      if (!keys_.fill(due)) end_by_signal(SIGHUP);
+      if (!keys_.fill(deadline_ns)) end_by_signal(SIGHUP);
+      watched = true;
     } else {
-      sleep_until_ns(due);
+      sleep_until_ns(deadline_ns);
     }
     check_signals();
-    watched = true;
   }
-  keyboard_watched_ = watched;
+  return watched && keys_.pending().empty();
 }
 
 // --- the terminal and the signals ---------------------------------------------

@@ -58,6 +58,7 @@ class RealPlatform final : public Platform, private WriteWatcher {
   void flush_all();
   // Acts on every recorded signal; true when there was one.
   bool check_signals();
+  bool wait_for_turn(std::int64_t deadline_ns);
   void take_terminal();
   // Flushes, writes `bytes` to a screen that is a terminal, and puts the
   // saved settings back.
