@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <array>
+
 #include "screen_picture.h"
 #include "tmux_session.h"
 
@@ -29,18 +31,22 @@ ScreenPicture launch_scene() {
   return picture;
 }
 
+// The scene of the first minute, with the clock pinned, and a four-row
+// frame of the figure at its home position.
+ScreenPicture scene_with_figure(const std::array<std::string, 4>& figure) {
+  ScreenPicture picture = launch_scene();
+  picture.put(1, 1, "1995/4/7(金) 09:05");
+  for (int row = 0; row < 4; ++row) picture.put(7 + row, 36, figure[row]);
+  return picture;
+}
+
 bool has_rumo_scene(const std::vector<std::string>& screen) {
   return screen.size() >= 8 && screen[7].find("ﾛ.Oﾛ") != std::string::npos;
 }
 
 TEST(EndToEnd, FirstFrameShowsTheSceneAsLaidOut) {
   TmuxSession session(slow_run());
-  ScreenPicture expected = launch_scene();
-  expected.put(1, 1, "1995/4/7(金) 09:05");
-  expected.put(7, 36, "   _｡｡_  ");
-  expected.put(8, 36, "   .┴.  ");
-  expected.put(9, 36, "    ■    ");
-  expected.put(10, 36, "   /■ﾟ   ");
+  const ScreenPicture expected = scene_with_figure({"   _｡｡_  ", "   .┴.  ", "    ■    ", "   /■ﾟ   "});
   const auto screen =
       session.wait_for_screen([&](const std::vector<std::string>& s) { return s == expected.rows(); });
   EXPECT_EQ(screen, expected.rows());
@@ -55,12 +61,7 @@ TEST(EndToEnd, StandingPoseOfTheMountAtItsColumns) {
   TmuxOptions options;
   options.env = pinned_clock();
   TmuxSession session(options);
-  ScreenPicture expected = launch_scene();
-  expected.put(1, 1, "1995/4/7(金) 09:05");
-  expected.put(7, 36, "    ○     ");
-  expected.put(8, 36, "   <┫>    ");
-  expected.put(9, 36, "   /■＞  ");
-  expected.put(10, 36, " _/ ■ﾟ   ");
+  const ScreenPicture expected = scene_with_figure({"    ○     ", "   <┫>    ", "   /■＞  ", " _/ ■ﾟ   "});
   const auto rows = expected.rows();
   const auto figure_matches = [&](const std::vector<std::string>& s) {
     return s.size() == rows.size() && std::equal(s.begin() + 1, s.end(), rows.begin() + 1);
