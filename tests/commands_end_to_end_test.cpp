@@ -171,8 +171,7 @@ TEST_P(Interpreters, MissingOrUnusableInterpreter) {
   session.send_keys({"Escape"});
   if (GetParam().ends) {
     EXPECT_EQ(session.wait_for_exit(), 1);
-    std::string all;
-    for (const auto& line : session.screen()) all += line;
+    const std::string all = joined(session.screen(), "");
     EXPECT_NE(all.find("環境変数\"COMSPEC\"が有りません。"), std::string::npos) << all;
     EXPECT_EQ(session.stty_after(), session.stty_before());
     EXPECT_TRUE(session.cursor_visible());
@@ -181,8 +180,7 @@ TEST_P(Interpreters, MissingOrUnusableInterpreter) {
     EXPECT_TRUE(scene_is_up(back));
     EXPECT_TRUE(session.running());
     EXPECT_EQ(count_lines(out_ + "/oasys.count"), 0);
-    std::string all;
-    for (const auto& line : back) all += line;
+    const std::string all = joined(back, "");
     EXPECT_EQ(all.find("rror"), std::string::npos) << all;
     EXPECT_EQ(all.find("No such"), std::string::npos) << all;
   }

@@ -92,9 +92,7 @@ TEST_P(ExitPaths, EndAsTheUserExpectsAndGiveTheTerminalBack) {
     session.send_keys(c.keys);
   }
   EXPECT_EQ(session.wait_for_exit(), c.status);
-  const auto screen = session.screen();
-  std::string all;
-  for (const auto& line : screen) all += line + "\n";
+  const std::string all = joined(session.screen());
   EXPECT_NE(all.find(c.left_on_screen), std::string::npos) << all;
   EXPECT_EQ(session.stty_after(), session.stty_before());
   EXPECT_TRUE(session.cursor_visible());
@@ -115,8 +113,7 @@ TEST(EndToEnd, BannerKeyClearsTheScreenFirst) {
   session.wait_for_screen(has_rumo_scene);
   session.send_keys({"x"});
   ASSERT_EQ(session.wait_for_exit(), 0);
-  std::string all;
-  for (const auto& line : session.screen()) all += line;
+  const std::string all = joined(session.screen(), "");
   // Nothing but the banner (which stands wherever the cursor was) is left.
   EXPECT_EQ(all.find_first_not_of(' '), all.find("RUMO v1.01 by VELTA"));
   EXPECT_EQ(all.substr(all.find("RUMO")), "RUMO v1.01 by VELTA");

@@ -6,17 +6,26 @@
 
 #include <filesystem>
 
-#include "pty_process.h"
+#include "platform/pty_child_test.h"
 #include "screen_picture.h"
 #include "tmux_session.h"
 
 namespace rumo::testing {
 namespace {
 
-std::string joined(const std::vector<std::string>& lines) {
-  std::string all;
-  for (const auto& line : lines) all += line + "\n";
-  return all;
+// The real rumo on a bare pty, which never answers the width probe; `env`
+// on top of the test's own environment.
+ChildOptions bare_pty(const std::map<std::string, std::string>& env) {
+  ChildOptions options;
+  options.env.insert(env.begin(), env.end());
+  options.answer_width = 0;
+  return options;
+}
+
+bool ends_by_sigterm(PtyChild& rumo) {
+  rumo.signal(SIGTERM);
+  const int status = rumo.wait_exit();
+  return WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM;
 }
 
 // The scene is set up before the first tick, and the first tick flushes it
@@ -25,7 +34,7 @@ std::string joined(const std::vector<std::string>& lines) {
 TEST(Terminal, LaunchDrawsStarsAndStripsBeforeTheClockAndTheRider) {
   auto env = pinned_clock();
   env.insert({{"LANG", "C.UTF-8"}, {"TERM", "xterm"}, {"RUMO_TICKS_PER_SECOND", "1"}, {"PATH", "/usr/bin:/bin"}});
-  PtyProcess rumo(RUMO_BINARY, {}, env);
+  PtyChild rumo(RUMO_BINARY, bare_pty(env));
   const std::string saddle = "_\uFF61\uFF61_";  // "_｡｡_", the lone cycle's top line
   ASSERT_TRUE(rumo.read_until(saddle));
   const std::string& bytes = rumo.output();
@@ -43,8 +52,7 @@ TEST(Terminal, LaunchDrawsStarsAndStripsBeforeTheClockAndTheRider) {
   EXPECT_NE(launch.find("\x1b[8;53H .O.\uFF9B\uFF61 ..\uFF9B. O\uFF9B.\uFF61O.\uFF9B "), std::string::npos);
   EXPECT_EQ(launch.find(saddle), std::string::npos);
   EXPECT_GT(bytes.find(saddle), clock);
-  const int status = rumo.stop(SIGTERM);
-  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM);
+  EXPECT_TRUE(ends_by_sigterm(rumo));
 }
 
 TEST(Terminal, RedirectedStdoutTakesTheConsoleSequencesAndTheBanner) {
@@ -124,11 +132,10 @@ struct LocaleCase {
 class LocaleBytes : public Locales, public ::testing::WithParamInterface<LocaleCase> {};
 
 TEST_P(LocaleBytes, TextsReachTheTerminalInItsEncoding) {
-  PtyProcess rumo(RUMO_BINARY, {}, env(GetParam().locale));
+  PtyChild rumo(RUMO_BINARY, bare_pty(env(GetParam().locale)));
   EXPECT_TRUE(rumo.read_until(GetParam().star_line)) << GetParam().locale;
   EXPECT_TRUE(rumo.read_until(GetParam().katakana));
-  const int status = rumo.stop(SIGTERM);
-  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM);
+  EXPECT_TRUE(ends_by_sigterm(rumo));
 }
 
 INSTANTIATE_TEST_SUITE_P(

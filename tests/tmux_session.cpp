@@ -79,6 +79,12 @@ std::map<std::string, std::string> pinned_clock() {
           {"TZ", "UTC"}};
 }
 
+std::string joined(const std::vector<std::string>& lines, const std::string& separator) {
+  std::string all;
+  for (const auto& line : lines) all += line + separator;
+  return all;
+}
+
 std::string read_file(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   std::stringstream content;
@@ -162,12 +168,9 @@ std::string TmuxSession::row(int row) const {
 
 std::vector<std::string> TmuxSession::wait_for_screen(
     const std::function<bool(const std::vector<std::string>&)>& done, std::chrono::milliseconds deadline) const {
-  const auto until = std::chrono::steady_clock::now() + deadline;
-  for (;;) {
-    auto lines = screen();
-    if (done(lines) || std::chrono::steady_clock::now() > until) return lines;
-    pause_briefly();
-  }
+  std::vector<std::string> lines;
+  wait_for([&] { return done(lines = screen()); }, deadline);
+  return lines;
 }
 
 bool TmuxSession::wait_for_text(int row, const std::string& text, std::chrono::milliseconds deadline) const {
@@ -208,12 +211,8 @@ void TmuxSession::resize(int width, int height) const {
 }
 
 std::optional<int> TmuxSession::wait_for_exit(std::chrono::milliseconds deadline) const {
-  const auto until = std::chrono::steady_clock::now() + deadline;
   const std::string status_path = dir_ + "/status";
-  while (!std::filesystem::exists(status_path)) {
-    if (std::chrono::steady_clock::now() > until) return std::nullopt;
-    pause_briefly();
-  }
+  if (!wait_for([&] { return std::filesystem::exists(status_path); }, deadline)) return std::nullopt;
   return std::atoi(read_file(status_path).c_str());
 }
 

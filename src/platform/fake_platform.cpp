@@ -1,34 +1,11 @@
 #include "platform/fake_platform.h"
 
-#include <iconv.h>
-
-#include <stdexcept>
-
 #include "platform/messages.h"
 
 namespace rumo {
 namespace {
 
 constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
-
-bool is_lead_byte(unsigned char b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
-bool is_trail_byte(unsigned char b) { return b >= 0x40 && b <= 0xFC && b != 0x7F; }
-
-// One Shift-JIS character to UTF-8, or U+FFFD when it is none.
-std::string to_utf8(std::string_view sjis) {
-  static iconv_t cd = iconv_open("UTF-8", "CP932");
-  if (cd == reinterpret_cast<iconv_t>(-1)) throw std::runtime_error("no CP932 converter");
-  char out[8];
-  char* in_ptr = const_cast<char*>(sjis.data());
-  std::size_t in_left = sjis.size();
-  char* out_ptr = out;
-  std::size_t out_left = sizeof out;
-  iconv(cd, nullptr, nullptr, nullptr, nullptr);
-  if (iconv(cd, &in_ptr, &in_left, &out_ptr, &out_left) == static_cast<std::size_t>(-1) || in_left != 0) {
-    return std::string(kReplacement);
-  }
-  return std::string(out, out_ptr);
-}
 
 }  // namespace
 
@@ -53,15 +30,15 @@ std::string FakePlatform::text_at(int row, int col, int count) const {
   std::string text;
   for (std::size_t i = 0; i < bytes.size(); ++i) {
     const auto b = static_cast<unsigned char>(bytes[i]);
-    if (is_lead_byte(b)) {
-      if (i + 1 < bytes.size() && is_trail_byte(static_cast<unsigned char>(bytes[i + 1]))) {
-        text += to_utf8(bytes.substr(i, 2));
+    if (is_sjis_lead_byte(b)) {
+      if (i + 1 < bytes.size() && is_sjis_trail_byte(static_cast<unsigned char>(bytes[i + 1]))) {
+        text += encoder_.glyph(std::string_view(bytes).substr(i, 2));
         ++i;
       } else {
         text += kReplacement;
       }
     } else if ((b >= 0x20 && b <= 0x7E) || (b >= 0xA1 && b <= 0xDF)) {
-      text += to_utf8(bytes.substr(i, 1));
+      text += encoder_.glyph(std::string_view(bytes).substr(i, 1));
     } else {
       text += kReplacement;
     }
@@ -98,13 +75,13 @@ void FakePlatform::bios_locate(std::int32_t row, std::int32_t col) {
 }
 
 void FakePlatform::bios_write(SjisText text) {
+  log_.push_back({Op::kBiosWrite, cursor_row_, cursor_col_, std::string(text)});
   for (char byte : text) {
     if (cursor_row_ >= 1 && cursor_row_ <= kRows && cursor_col_ >= 1 && cursor_col_ <= kCols) {
       cells_[cursor_row_ - 1][cursor_col_ - 1] = byte;
     }
     ++cursor_col_;
   }
-  log_.push_back({Op::kBiosWrite, 0, 0, std::string(text)});
 }
 
 void FakePlatform::console_clear() {

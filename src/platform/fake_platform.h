@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "platform/text_encoder.h"
 
 namespace rumo {
 
@@ -44,8 +45,8 @@ class FakePlatform final : public Platform {
   };
   struct Entry {
     Op op;
-    std::int32_t row = 0;  // locates; the cursor mode; the exit status
-    std::int32_t col = 0;  // locates
+    std::int32_t row = 0;  // locates and the cell a write begins at; the cursor mode; the exit status
+    std::int32_t col = 0;  // locates and the cell a write begins at
     std::string text;      // writes and commands; the key code's bytes for polls
   };
 
@@ -114,6 +115,8 @@ class FakePlatform final : public Platform {
 
   void move_cursor(std::int32_t row, std::int32_t col);
 
+  // Renders cells for text_at; it keeps what it has converted.
+  mutable TextEncoder encoder_{"UTF-8"};
   std::array<std::array<char, kCols>, kRows> cells_{};
   int cursor_row_ = 1;
   int cursor_col_ = 1;

@@ -15,7 +15,12 @@
 
 namespace rumo::testing {
 
-PtyChild::PtyChild(Body body, ChildOptions options) : answer_width_(options.answer_width) {
+PtyChild::PtyChild(Body body, ChildOptions options) : PtyChild(body, std::string(), options) {}
+
+PtyChild::PtyChild(const std::string& program, ChildOptions options) : PtyChild(Body(), program, options) {}
+
+PtyChild::PtyChild(const Body& body, const std::string& program, const ChildOptions& options)
+    : answer_width_(options.answer_width) {
   winsize size = {};
   size.ws_row = 25;
   size.ws_col = 80;
@@ -50,6 +55,12 @@ PtyChild::PtyChild(Body body, ChildOptions options) : answer_width_(options.answ
     std::vector<char*> argv;
     for (auto& arg : args) argv.push_back(arg.data());
     argv.push_back(nullptr);
+    if (!program.empty()) {
+      // The pipe end must outlive the exec, or the child would seem ended at once.
+      fcntl(ended[1], F_SETFD, 0);
+      execv(program.c_str(), argv.data());
+      _exit(127);
+    }
     try {
       RealPlatform platform(static_cast<int>(args.size()), argv.data(), options.probe_characters);
       body(platform);

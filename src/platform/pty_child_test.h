@@ -1,6 +1,6 @@
-// Test support: runs a RealPlatform in a forked child on a fresh
-// pseudo-terminal, which the parent reads through the master side while it
-// keeps the slave open to look at its settings.
+// Test support: runs a RealPlatform, or a whole program, in a forked child
+// on a fresh pseudo-terminal, which the parent reads through the master side
+// while it keeps the slave open to look at its settings.
 #pragma once
 
 #include <termios.h>
@@ -34,6 +34,8 @@ class PtyChild {
   using Body = std::function<void(RealPlatform&)>;
   // The child ends with the body's exit, or with exit_program when the body returns.
   PtyChild(Body body, ChildOptions options = {});
+  // The child runs `program` with options.args, in the environment options.env makes.
+  PtyChild(const std::string& program, ChildOptions options);
   ~PtyChild();
   PtyChild(const PtyChild&) = delete;
   PtyChild& operator=(const PtyChild&) = delete;
@@ -52,6 +54,7 @@ class PtyChild {
   void close_master();
 
  private:
+  PtyChild(const Body& body, const std::string& program, const ChildOptions& options);
   // One round of reading: waits at most `timeout_ms`; false once the child has ended.
   bool pump(int timeout_ms);
   // Reads what is already there, once the child has ended.

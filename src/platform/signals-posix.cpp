@@ -60,14 +60,17 @@ void install(int signo, void (*handler)(int), int flags) {
 SignalHandling::SignalHandling() {
   sigprocmask(SIG_SETMASK, nullptr, &start_mask_);
   sigemptyset(&child_defaults_);
+  static_assert(kRecorded.size() + 1 + kCrashes.size() == std::tuple_size_v<decltype(inherited_)>);
   std::size_t n = 0;
-  for (int signo : {SIGTERM, SIGHUP, SIGQUIT, SIGINT, SIGTSTP, SIGCONT, SIGPIPE, SIGSEGV, SIGBUS, SIGFPE,
-                    SIGILL, SIGABRT}) {
+  const auto save = [&](int signo) {
     inherited_[n].signo = signo;
     sigaction(signo, nullptr, &inherited_[n].action);
     if (inherited_[n].action.sa_handler == SIG_DFL) sigaddset(&child_defaults_, signo);
     ++n;
-  }
+  };
+  for (int signo : kRecorded) save(signo);
+  save(SIGPIPE);
+  for (int signo : kCrashes) save(signo);
   g_break_flag = 0;
   for (auto& pending : g_pending) pending = 0;
 

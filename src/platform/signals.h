@@ -57,6 +57,7 @@ class SignalHandling {
   const struct sigaction& inherited(int signo) const;
   bool inherited_default(int signo) const { return inherited(signo).sa_handler == SIG_DFL; }
 
+  // The recorded signals, SIGPIPE and the crash signals.
   std::array<Inherited, 12> inherited_{};
   struct sigaction interrupt_ {
   }, quit_{};  // while interrupts are ignored

@@ -8,9 +8,6 @@ namespace {
 
 const iconv_t kNoConverter = reinterpret_cast<iconv_t>(-1);
 
-bool is_lead_byte(unsigned char b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
-bool is_trail_byte(unsigned char b) { return b >= 0x40 && b <= 0xFC && b != 0x7F; }
-
 std::string target_of(Codeset codeset, std::string_view name) {
   switch (codeset) {
     case Codeset::kUtf8:
@@ -48,8 +45,8 @@ TextEncoder::Entry& TextEncoder::slot(SjisText sjis) {
 }
 
 TextEncoder::Entry& TextEncoder::entry(SjisText text, std::size_t& length) {
-  length = text.size() >= 2 && is_lead_byte(static_cast<unsigned char>(text[0])) &&
-                   is_trail_byte(static_cast<unsigned char>(text[1]))
+  length = text.size() >= 2 && is_sjis_lead_byte(static_cast<unsigned char>(text[0])) &&
+                   is_sjis_trail_byte(static_cast<unsigned char>(text[1]))
                ? 2
                : 1;
   const SjisText sjis = text.substr(0, length);

@@ -19,6 +19,11 @@
 
 namespace rumo {
 
+// The bytes that open a double-byte Shift-JIS character, and those that may
+// follow such a byte.
+inline bool is_sjis_lead_byte(unsigned char b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
+inline bool is_sjis_trail_byte(unsigned char b) { return b >= 0x40 && b <= 0xFC && b != 0x7F; }
+
 class TextEncoder {
  public:
   // `codeset_name` as nl_langinfo(CODESET) gives it.

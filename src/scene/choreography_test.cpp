@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/fake_platform.h"
+#include "platform/text_encoder.h"
 #include "scene/double_byte_characters.h"
 #include "scene/scene_test_support.h"
 
@@ -16,7 +17,6 @@ namespace {
 
 constexpr std::uint64_t kPassTicks = 3572;
 
-bool is_lead_byte(unsigned char b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
 
 int ride_steps(const FakePlatform& platform) {
   return static_cast<int>(std::ranges::count_if(platform.log(), [](const FakePlatform::Entry& e) {
@@ -120,7 +120,7 @@ TEST(Choreography, EveryDoubleByteCharacterWrittenIsInTheExportedSet) {
   for (const auto& entry : platform.log()) {
     if (entry.op != FakePlatform::Op::kBiosWrite) continue;
     for (std::size_t i = 0; i < entry.text.size(); ++i) {
-      if (!is_lead_byte(static_cast<unsigned char>(entry.text[i]))) continue;
+      if (!is_sjis_lead_byte(static_cast<unsigned char>(entry.text[i]))) continue;
       ASSERT_LT(i + 1, entry.text.size()) << "a double-byte character cut in half";
       written.insert(entry.text.substr(i, 2));
       ++i;

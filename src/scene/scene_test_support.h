@@ -49,22 +49,8 @@ class WriteTracker {
     std::vector<PositionedWrite> writes;
     for (; next_ < log.size(); ++next_) {
       const FakePlatform::Entry& entry = log[next_];
-      switch (entry.op) {
-        case FakePlatform::Op::kTick:
-          ++tick_;
-          break;
-        case FakePlatform::Op::kBiosLocate:
-        case FakePlatform::Op::kConsoleLocate:
-          row_ = entry.row;
-          col_ = entry.col;
-          break;
-        case FakePlatform::Op::kBiosWrite:
-          writes.push_back({tick_, row_, col_, entry.text});
-          col_ += static_cast<int>(entry.text.size());
-          break;
-        default:
-          break;
-      }
+      if (entry.op == FakePlatform::Op::kTick) ++tick_;
+      if (entry.op == FakePlatform::Op::kBiosWrite) writes.push_back({tick_, entry.row, entry.col, entry.text});
     }
     return writes;
   }
@@ -72,8 +58,6 @@ class WriteTracker {
  private:
   std::size_t next_ = 0;
   std::uint64_t tick_ = 0;
-  int row_ = 1;
-  int col_ = 1;
 };
 
 inline std::vector<PositionedWrite> positioned_writes(const std::vector<FakePlatform::Entry>& log) {
