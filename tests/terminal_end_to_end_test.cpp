@@ -6,7 +6,7 @@
 
 #include <filesystem>
 
-#include "platform/pty_child_test.h"
+#include "pty_child.h"
 #include "screen_picture.h"
 #include "tmux_session.h"
 

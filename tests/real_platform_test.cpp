@@ -14,7 +14,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "platform/pty_child_test.h"
+#include "pty_child.h"
 #include "scene/double_byte_characters.h"
 
 namespace rumo::testing {

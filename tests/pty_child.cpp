@@ -1,4 +1,4 @@
-#include "platform/pty_child_test.h"
+#include "pty_child.h"
 
 #include <fcntl.h>
 #include <poll.h>
