@@ -8,10 +8,25 @@
 namespace rumo {
 namespace {
 
-std::string tail_of(std::vector<std::string> args) {
+std::vector<char*> argv_of(std::vector<std::string>& args) {
   std::vector<char*> argv = {const_cast<char*>("rumo")};
   for (auto& arg : args) argv.push_back(arg.data());
-  return command_tail_of(argv);
+  return argv;
+}
+
+std::string tail_of(std::vector<std::string> args) { return command_tail_of(argv_of(args)); }
+
+TEST(CommandLine, OnlyALoneOptionIsAnsweredByRumoItself) {
+  using enum CommandLineRequest;
+  struct Case {
+    std::vector<std::string> args;
+    CommandLineRequest request;
+  };
+  for (Case c : {Case{{}, kAnimate}, Case{{"--help"}, kHelp}, Case{{"--version"}, kVersion},
+                 Case{{"--help", "me"}, kAnimate}, Case{{"--version", "--help"}, kAnimate},
+                 Case{{"-h"}, kAnimate}, Case{{"--help "}, kAnimate}, Case{{"vlock"}, kAnimate}}) {
+    EXPECT_EQ(request_of(argv_of(c.args)), c.request) << ::testing::PrintToString(c.args);
+  }
 }
 
 TEST(CommandTail, JoinsTheArgumentsAndDropsOneLeadingBlank) {

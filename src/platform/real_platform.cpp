@@ -32,10 +32,15 @@ constexpr std::int64_t kKeyRestWaitNs = 10'000'000;
 // deadline is counted from the start of the schedule.
 constexpr std::int64_t kTickSlackNs = 500'000;
 
-// The locale first, so that the codeset is known; then the tick rate, which
-// may end the program before anything else is touched.
-std::uint32_t start_up() {
+// The locale first, so that the codeset is known; then what may end the
+// program before anything else is touched: an option rumo answers itself, a
+// bad tick rate.
+std::uint32_t start_up(std::span<char* const> args) {
   std::setlocale(LC_CTYPE, "");
+  if (const CommandLineRequest request = request_of(args); request != CommandLineRequest::kAnimate) {
+    write_fully(STDOUT_FILENO, request == CommandLineRequest::kHelp ? kUsageText : kVersionText, nullptr);
+    std::exit(0);
+  }
   const char* value = std::getenv(kTickRateVariable.data());
   const auto rate = parse_ticks_per_second(value);
   if (!rate) {
@@ -48,7 +53,7 @@ std::uint32_t start_up() {
 }  // namespace
 
 RealPlatform::RealPlatform(int argc, char** argv, std::span<const SjisText> probe_characters)
-    : ticks_per_second_(start_up()),
+    : ticks_per_second_(start_up({argv, static_cast<std::size_t>(argc)})),
       encoder_(nl_langinfo(CODESET)),
       screen_(open_screen()),
       screen_out_(screen_.fd, this),
