@@ -66,7 +66,7 @@ void FakePlatform::move_cursor(std::int32_t row, std::int32_t col) {
 
 void FakePlatform::bios_set_cursor_mode(std::uint32_t mode) {
   cursor_mode_ = mode;
-  log_.push_back({Op::kSetCursorMode, static_cast<std::int32_t>(mode)});
+  log_.push_back({.op = Op::kSetCursorMode, .value = mode});
 }
 
 void FakePlatform::bios_locate(std::int32_t row, std::int32_t col) {
@@ -105,7 +105,7 @@ bool FakePlatform::poll_key() {
     last_key_ = keys_.front().code;
     keys_.pop_front();
   }
-  log_.push_back({Op::kPollKey, last_key_});
+  log_.push_back({.op = Op::kPollKey, .value = last_key_});
   if (last_key_ == 3 && break_checking_) {
     write_stdout("^C");
     exit_program();
@@ -137,7 +137,7 @@ void FakePlatform::write_stdout(SjisText text) {
 
 void FakePlatform::exit_program() {
   break_checking_ = true;
-  log_.push_back({Op::kExit, exit_status_});
+  log_.push_back({.op = Op::kExit, .value = static_cast<std::uint32_t>(exit_status_)});
   throw Exit{exit_status_};
 }
 

@@ -45,9 +45,10 @@ class FakePlatform final : public Platform {
   };
   struct Entry {
     Op op;
-    std::int32_t row = 0;  // locates and the cell a write begins at; the cursor mode; the exit status
-    std::int32_t col = 0;  // locates and the cell a write begins at
-    std::string text;      // writes and commands; the key code's bytes for polls
+    std::int32_t row = 0;     // locates and the cell a write begins at
+    std::int32_t col = 0;     // locates and the cell a write begins at
+    std::string text;         // writes and commands
+    std::uint32_t value = 0;  // the cursor mode, the exit status, the key code a poll read (0: none)
   };
 
   FakePlatform();

@@ -6,12 +6,11 @@ namespace rumo {
 namespace {
 
 constexpr unsigned char kEscape = 0x1B;
-constexpr std::uint16_t kEscapeCode = 27;
 
 bool in(unsigned char b, unsigned char low, unsigned char high) { return b >= low && b <= high; }
 
 // DEL and NUL read as escape; every other byte as itself.
-std::uint16_t mapped(unsigned char b) { return (b == 0x7F || b == 0x00) ? kEscapeCode : b; }
+std::uint16_t mapped(unsigned char b) { return (b == 0x7F || b == 0x00) ? kEscapeKey : b; }
 
 // How far a multi-byte character at the front of `bytes` reaches.
 struct Character {
@@ -136,7 +135,7 @@ ParsedKey parse_key(std::span<const unsigned char> pending, Codeset codeset, boo
   while (i < pending.size() && pending[i] == kEscape) {
     const EscapeScan scan = scan_escape(pending.subspan(i), more_may_come);
     if (scan.kind == EscapeScan::Kind::kIncomplete) return {Kind::kNeedMore, i};
-    if (scan.kind != EscapeScan::Kind::kCursorReport) return {Kind::kKey, i + scan.length, kEscapeCode};
+    if (scan.kind != EscapeScan::Kind::kCursorReport) return {Kind::kKey, i + scan.length, kEscapeKey};
     i += scan.length;
   }
   if (i == pending.size()) return {Kind::kNone, i};

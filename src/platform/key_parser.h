@@ -7,6 +7,7 @@
 #include <span>
 
 #include "platform/codeset.h"
+#include "platform/platform.h"
 
 namespace rumo {
 

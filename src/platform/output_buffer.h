@@ -17,7 +17,6 @@ class OutputBuffer {
   OutputBuffer(const OutputBuffer&) = delete;
   OutputBuffer& operator=(const OutputBuffer&) = delete;
 
-  int fd() const { return fd_; }
   bool empty() const { return size_ == 0; }
   // Bytes go out in the order they were appended; what does not fit is sent
   // on at once, after what was held.

@@ -12,6 +12,15 @@ namespace rumo {
 // included) one.
 using SjisText = std::string_view;
 
+// The key code of the escape key, and of the keys the key poll reports as
+// escape: DEL and the extended keys.
+inline constexpr std::uint16_t kEscapeKey = 27;
+
+// The cursor mode of the running animation, which hides the cursor, and the
+// one the screen is handed over in, which shows it.
+inline constexpr std::uint32_t kAnimationCursorMode = 1;
+inline constexpr std::uint32_t kHandOverCursorMode = 0;
+
 // Each reading of the clock writes its fields whole.
 struct ClockFields {
   std::uint16_t year = 0;
@@ -30,7 +39,7 @@ class Platform {
   // Text screen. Rows and columns count from 1 at the top-left. Both kinds
   // of positioning select the same cell and move the one cursor; every
   // operation takes effect in call order.
-  virtual void bios_set_cursor_mode(std::uint32_t mode) = 0;  // 1 hides the cursor, 0 shows it
+  virtual void bios_set_cursor_mode(std::uint32_t mode) = 0;
   virtual void bios_locate(std::int32_t row, std::int32_t col) = 0;
   // Changes exactly text.size() columns from the cursor, and no other cell.
   virtual void bios_write(SjisText text) = 0;
@@ -39,8 +48,8 @@ class Platform {
 
   // Keyboard, clock and exit.
   virtual void enable_break_checking() = 0;
-  // Never waits. True when a key was read; its code is then last_key(), 27
-  // for escape and for the keys reported as escape. Ends the system on
+  // Never waits. True when a key was read; its code is then last_key(),
+  // kEscapeKey for escape and for the keys reported as escape. Ends the system on
   // Ctrl-C once break checking is on.
   virtual bool poll_key() = 0;
   virtual std::uint16_t last_key() const = 0;

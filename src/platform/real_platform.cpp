@@ -83,7 +83,7 @@ RealPlatform::~RealPlatform() {
 
 void RealPlatform::bios_set_cursor_mode(std::uint32_t mode) {
   cursor_mode_ = mode;
-  screen_out_.append(mode == 1 ? kHideCursor : kShowCursor);
+  screen_out_.append(mode == kAnimationCursorMode ? kHideCursor : kShowCursor);
 }
 
 void RealPlatform::bios_locate(std::int32_t row, std::int32_t col) {
@@ -222,7 +222,7 @@ void RealPlatform::take_terminal() {
   signals_.set_terminal_taken(true);
   if (screen_.is_terminal) {
     screen_out_.append(kAutowrapOff);
-    if (cursor_mode_ == 1) screen_out_.append(kHideCursor);
+    if (cursor_mode_ == kAnimationCursorMode) screen_out_.append(kHideCursor);
   }
   screen_out_.flush();
 }

@@ -15,9 +15,6 @@
 namespace rumo {
 namespace {
 
-constexpr std::uint64_t kPassTicks = 3572;
-
-
 int ride_steps(const FakePlatform& platform) {
   return static_cast<int>(std::ranges::count_if(platform.log(), [](const FakePlatform::Entry& e) {
     return e.op == FakePlatform::Op::kBiosLocate && e.row == 11;
@@ -34,7 +31,7 @@ TEST(Choreography, OnePassIs3572TicksAnd1104RideStepsAndEndsWhereItBegan) {
   for (std::uint64_t passes : {1u, 2u}) {
     FakePlatform platform;
     Scene scene(platform);
-    run_for(scene, platform, passes * kPassTicks);
+    run_for(scene, platform, passes * kTicksPerPass);
     EXPECT_EQ(ride_steps(platform), static_cast<int>(passes) * 1104);
     EXPECT_EQ(scene.rider_row, 7);
     EXPECT_EQ(scene.rider_col, 36);
@@ -56,7 +53,7 @@ TEST(Choreography, DrawingPositionAtEveryTickAndAfterTheDrifts) {
     EXPECT_GE(scene.rider_col, 33);
     EXPECT_LE(scene.rider_col, 39);
   };
-  run_for(scene, platform, kPassTicks);
+  run_for(scene, platform, kTicksPerPass);
   EXPECT_EQ(rows, (std::set<int>{5, 6, 7}));
   // The ticks before steps 6, 8, 10, 12, 26, 28, 32 and 34: each follows a drift move.
   const std::map<std::uint64_t, int> after_drifts = {{832, 33},  {877, 36},  {922, 33},  {967, 36},
@@ -95,8 +92,8 @@ TEST(Choreography, FigureRowsShowOnlyTheLastLineWrittenToThemAtEveryTickOfTwoPas
     }
     ++checked;
   };
-  run_for(scene, platform, 2 * kPassTicks);
-  EXPECT_EQ(checked, 2 * kPassTicks + 1);
+  run_for(scene, platform, 2 * kTicksPerPass);
+  EXPECT_EQ(checked, 2 * kTicksPerPass + 1);
 }
 
 TEST(Choreography, EveryDoubleByteCharacterWrittenIsInTheExportedSet) {
@@ -114,7 +111,7 @@ TEST(Choreography, EveryDoubleByteCharacterWrittenIsInTheExportedSet) {
   platform.set_command_tail("true");
   platform.press_key(1000, 27);
   platform.press_key(5000, 'k');
-  run_for(scene, platform, 2 * kPassTicks);
+  run_for(scene, platform, 2 * kTicksPerPass);
 
   std::set<std::string> written;
   for (const auto& entry : platform.log()) {
@@ -144,7 +141,7 @@ std::vector<PositionedWrite> figure_writes(const FakePlatform& platform) {
 TEST(Choreography, AKeyInTheMiddleOfTheRestIsFollowedByTheRestOfIt) {
   FakePlatform undisturbed;
   Scene undisturbed_scene(undisturbed);
-  run_for(undisturbed_scene, undisturbed, kPassTicks);
+  run_for(undisturbed_scene, undisturbed, kTicksPerPass);
 
   FakePlatform platform;
   Scene scene(platform);
@@ -157,7 +154,7 @@ TEST(Choreography, AKeyInTheMiddleOfTheRestIsFollowedByTheRestOfIt) {
       for (int row = 5; row <= 10; ++row) figure_after_key += p.text_at(row, 33, 17);
     }
   };
-  run_for(scene, platform, kPassTicks);
+  run_for(scene, platform, kTicksPerPass);
 
   EXPECT_EQ(platform.commands_run(), std::vector<std::string>{"fortune"});
   EXPECT_EQ(figure_after_key, std::string(6 * 17, ' '));  // cleared, not yet redrawn

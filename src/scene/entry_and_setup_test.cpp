@@ -40,7 +40,7 @@ TEST(Entry, SetsUpTheSceneAndPlacesTheRiderBeforeTheFirstTick) {
   ASSERT_GE(log.size(), 3u);
   EXPECT_EQ(log[0].op, Op::kEnableBreakChecking);
   EXPECT_EQ(log[1].op, Op::kSetCursorMode);
-  EXPECT_EQ(log[1].row, 1);
+  EXPECT_EQ(log[1].value, kAnimationCursorMode);
   EXPECT_EQ(log[2].op, Op::kConsoleClear);
 }
 

@@ -11,8 +11,6 @@ namespace rumo {
 template <std::size_t Capacity>
 class FixedText {
  public:
-  static constexpr std::size_t capacity() { return Capacity; }
-
   std::string_view view() const { return {bytes_.data(), size_}; }
   std::size_t size() const { return size_; }
   bool empty() const { return size_ == 0; }

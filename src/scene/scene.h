@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "platform/platform.h"
+#include "scene/choreography.h"
 #include "scene/fixed_text.h"
 
 namespace rumo {

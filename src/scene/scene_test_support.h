@@ -14,8 +14,8 @@ namespace rumo {
 
 struct SceneAtHome {
   SceneAtHome() {
-    scene.rider_row = 7;
-    scene.rider_col = 36;
+    scene.rider_row = kHomeRow;
+    scene.rider_col = kHomeCol;
   }
 
   FakePlatform platform;

@@ -24,8 +24,8 @@ void Scene::tick() {
   update_clock();
   if (platform_.poll_key()) {
     platform_.console_clear();
-    platform_.bios_set_cursor_mode(0);
-    if (platform_.last_key() == 27) {
+    platform_.bios_set_cursor_mode(kHandOverCursorMode);
+    if (platform_.last_key() == kEscapeKey) {
       platform_.run_command(kOasys);
       setup_scene();
     } else if (!platform_.command_tail().empty()) {
