@@ -109,7 +109,7 @@ TmuxSession::TmuxSession(const TmuxOptions& options) {
   for (const auto& [name, value] : options.env) env[name] = value;
   std::string command = options.prefix + " env -i TERM=\"$TERM\"";
   for (const auto& [name, value] : env) command += " " + name + "=" + shell_quote(value);
-  command += " " + shell_quote(RUMO_BINARY);
+  command += " " + shell_quote(options.program);
   for (const auto& arg : options.args) command += " " + shell_quote(arg);
   command += " " + options.suffix;
 

@@ -16,10 +16,12 @@ struct TmuxOptions {
   int height = 25;
   // Environment of the program, on top of PATH, HOME and TERM.
   std::map<std::string, std::string> env;
-  // Arguments of rumo.
+  // The program run in the terminal, looked up in PATH unless it holds a
+  // slash, and its arguments.
+  std::string program = RUMO_BINARY;
   std::vector<std::string> args;
-  // Extra shell text put before rumo's name, e.g. "faketime '...'" or a
-  // redirection after it with `suffix`.
+  // Extra shell text put before the program's name, e.g. "faketime '...'" or
+  // a redirection after it with `suffix`.
   std::string prefix;
   std::string suffix;
   // Run rumo as a job of a job-control shell, as from an interactive one: a
@@ -29,8 +31,8 @@ struct TmuxOptions {
 
 class TmuxSession {
  public:
-  // Starts rumo through a small wrapper that records the terminal settings
-  // before and after it (stty -g) and its exit status.
+  // Starts the program through a small wrapper that records the terminal
+  // settings before and after it (stty -g) and its exit status.
   explicit TmuxSession(const TmuxOptions& options);
   ~TmuxSession();
   TmuxSession(const TmuxSession&) = delete;
@@ -48,7 +50,8 @@ class TmuxSession {
 
   void send_keys(const std::vector<std::string>& keys) const;  // tmux key names
   void send_literal(const std::string& bytes) const;           // typed as they are
-  // Sends a signal to rumo itself (not to the wrapper shell).
+  // Sends a signal to rumo itself (not to the wrapper shell), wherever it
+  // runs among the program's descendants.
   void signal_rumo(int signo) const;
   void resize(int width, int height) const;
   // With job_control: whether rumo is stopped now; continue_job() runs `fg`.

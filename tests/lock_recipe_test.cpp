@@ -1,0 +1,143 @@
+// The README's tmux lock recipe, run as a user meets it: in a tmux client
+// inside a tmux session, with a stand-in for the password prompt.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "tmux_session.h"
+
+namespace rumo::testing {
+namespace {
+
+const std::string kMarker = "the session behind the lock";
+const std::string kPassword = "sesame";
+const std::string kPromptStem = "stand-in vlock #";
+// Every tmux started here is told its terminal, whatever the test's own is.
+const std::string kTerm = "screen";
+
+// The lock-command line of the README that loops on a password prompt, or ""
+// when there is none.
+std::string readme_lock_recipe() {
+  std::istringstream readme(read_file(std::string(RUMO_SOURCE_DIR) + "/README.md"));
+  for (std::string line; std::getline(readme, line);) {
+    if (line.starts_with("set -g lock-command \"") && line.find("until") != std::string::npos) return line;
+  }
+  return "";
+}
+
+std::string prompt(int attempt) { return kPromptStem + std::to_string(attempt) + ","; }
+
+bool shows(const std::vector<std::string>& screen, const std::string& text) {
+  return joined(screen).find(text) != std::string::npos;
+}
+
+bool has_rumo_scene(const std::vector<std::string>& screen) {
+  return screen.size() >= 8 && screen[7].find("ﾛ.Oﾛ") != std::string::npos;
+}
+
+struct LockCase {
+  const char* name;
+  std::vector<std::string> at_animation;  // tmux key names; empty: SIGTERM to rumo instead
+  std::vector<std::string> at_prompt;     // typed at the first prompt, if anything
+  bool unlocks;
+};
+
+// An inner tmux server holding a session that shows kMarker, configured with
+// the README's recipe, and its client running in the pane of an outer tmux
+// session. PATH finds the stand-in prompt first, then the built rumo, which
+// runs at a slow pace so that its drawing does not load the machine.
+class LockRecipe : public ::testing::TestWithParam<LockCase> {
+ protected:
+  void SetUp() override {
+    std::filesystem::create_directories(bin_);
+    const std::string vlock = bin_ + "/vlock";
+    const std::string attempts = shell_quote(root_ + "/attempts");
+    std::ofstream(vlock) << "#!/bin/sh\n"
+                         << "attempt=$(( $(cat " << attempts << " 2>/dev/null || echo 0) + 1 ))\n"
+                         << "echo $attempt > " << attempts << "\n"
+                         << "printf '\\n" << kPromptStem << "%s, password: ' $attempt\n"
+                         << "read -r answer\n"
+                         << "[ \"$answer\" = " << shell_quote(kPassword) << " ]\n";
+    chmod(vlock.c_str(), 0755);
+  }
+  void TearDown() override {
+    inner_tmux("kill-server");
+    std::filesystem::remove_all(root_);
+  }
+
+  TmuxOptions client_of_inner_server(const std::string& recipe) {
+    std::ofstream(config_) << "set -g status off\n" << recipe << "\n";
+    TmuxOptions o;
+    o.program = "tmux";
+    o.args = {"-S", socket_, "-f", config_, "new-session", "printf '%s\\n' " + shell_quote(kMarker) + "; exec sleep 3600"};
+    const std::string build_dir = std::filesystem::path(RUMO_BINARY).parent_path().string();
+    o.env = {{"PATH", bin_ + ":" + build_dir + ":" + (getenv("PATH") ? getenv("PATH") : "/usr/bin:/bin")},
+             {"TERM", kTerm},
+             {"RUMO_TICKS_PER_SECOND", "2"}};
+    return o;
+  }
+
+  void inner_tmux(const std::string& arguments) const {
+    const std::string command =
+        "TERM=" + kTerm + " tmux -S " + shell_quote(socket_) + " " + arguments + " >/dev/null 2>&1";
+    std::system(command.c_str());
+  }
+
+  std::string root_ = [] {
+    char t[] = "/tmp/rumo-lock-XXXXXX";
+    return std::string(mkdtemp(t));
+  }();
+  std::string bin_ = root_ + "/bin";
+  std::string socket_ = root_ + "/inner";
+  std::string config_ = root_ + "/inner.conf";
+};
+
+TEST_P(LockRecipe, OnlyTheRightPasswordShowsTheSession) {
+  const LockCase& c = GetParam();
+  const std::string recipe = readme_lock_recipe();
+  ASSERT_NE(recipe, "") << "README.md has no lock-command line with a prompt loop";
+  TmuxSession outer(client_of_inner_server(recipe));
+  ASSERT_TRUE(shows(outer.wait_for_screen([](const auto& s) { return shows(s, kMarker); }), kMarker));
+
+  inner_tmux("lock-session");
+  ASSERT_TRUE(has_rumo_scene(outer.wait_for_screen(has_rumo_scene))) << joined(outer.screen());
+  if (c.at_animation.empty()) {
+    outer.signal_rumo(SIGTERM);
+  } else {
+    outer.send_keys(c.at_animation);
+  }
+  auto screen = outer.wait_for_screen([](const auto& s) { return shows(s, prompt(1)); });
+  EXPECT_TRUE(shows(screen, prompt(1))) << joined(screen);
+  EXPECT_FALSE(shows(screen, kMarker)) << joined(screen);
+  if (c.at_prompt.empty()) return;
+
+  outer.send_keys(c.at_prompt);
+  if (c.unlocks) {
+    screen = outer.wait_for_screen([](const auto& s) { return shows(s, kMarker); });
+    EXPECT_TRUE(shows(screen, kMarker)) << joined(screen);
+  } else {
+    // The next prompt shows that the lock outlived the answer.
+    screen = outer.wait_for_screen([](const auto& s) { return shows(s, prompt(2)); });
+    EXPECT_TRUE(shows(screen, prompt(2))) << joined(screen);
+    EXPECT_FALSE(shows(screen, kMarker)) << joined(screen);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Readme, LockRecipe,
+    ::testing::Values(LockCase{"CtrlC", {"C-c"}, {}, false},
+                      LockCase{"BannerKey", {"x"}, {}, false},
+                      LockCase{"Sigterm", {}, {}, false},
+                      LockCase{"WrongPassword", {"x"}, {"guess", "Enter"}, false},
+                      // Enter then answers the same prompt with an empty password.
+                      LockCase{"CtrlCAtThePrompt", {"x"}, {"C-c", "Enter"}, false},
+                      LockCase{"RightPassword", {"x"}, {kPassword, "Enter"}, true}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+}  // namespace
+}  // namespace rumo::testing
