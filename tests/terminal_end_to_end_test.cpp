@@ -6,6 +6,7 @@
 
 #include <filesystem>
 
+#include "japanese_locales.h"
 #include "pty_child.h"
 #include "screen_picture.h"
 #include "tmux_session.h"
@@ -101,26 +102,14 @@ TEST(Terminal, NarrowWindowCutsLinesAtTheEdgeAndResizingIsNoKey) {
   EXPECT_EQ(session.stty_after(), session.stty_before());
 }
 
-// rumo's own bytes in the Japanese locales, built for the test with localedef.
-class Locales : public ::testing::Test {
+// rumo's own bytes in the Japanese locales.
+class Locales : public JapaneseLocales {
  protected:
-  static void SetUpTestSuite() {
-    char t[] = "/tmp/rumo-locales-XXXXXX";
-    locpath_ = mkdtemp(t);
-    for (const auto& [name, charmap] : {std::pair{"ja_JP.SJIS", "SHIFT_JIS"}, std::pair{"ja_JP.eucJP", "EUC-JP"}}) {
-      const std::string command = "localedef --no-warnings=ascii -i ja_JP -f " + std::string(charmap) + " " +
-                                  locpath_ + "/" + name + " >/dev/null 2>&1";
-      ASSERT_EQ(std::system(command.c_str()), 0) << command;
-    }
-  }
-  static void TearDownTestSuite() { std::filesystem::remove_all(locpath_); }
   static std::map<std::string, std::string> env(const std::string& locale) {
     return {{"LOCPATH", locpath_}, {"LC_ALL", locale}, {"TERM", "xterm"}, {"RUMO_TICKS_PER_SECOND", "1"},
             {"PATH", "/usr/bin:/bin"}};
   }
-  static std::string locpath_;
 };
-std::string Locales::locpath_;
 
 struct LocaleCase {
   const char* name;

@@ -66,14 +66,18 @@ std::string shell_quote(const std::string& text) {
   return quoted + "'";
 }
 
-std::map<std::string, std::string> pinned_clock() {
+std::string libfaketime() {
   std::string library;
   std::error_code ec;
   for (const auto& dir : std::filesystem::directory_iterator("/usr/lib", ec)) {
     const auto candidate = dir.path() / "faketime" / "libfaketime.so.1";
     if (std::filesystem::exists(candidate, ec)) library = candidate.string();
   }
-  return {{"LD_PRELOAD", library},
+  return library;
+}
+
+std::map<std::string, std::string> pinned_clock() {
+  return {{"LD_PRELOAD", libfaketime()},
           {"FAKETIME", "@1995-04-07 09:05:00"},
           {"FAKETIME_DONT_FAKE_MONOTONIC", "1"},
           {"TZ", "UTC"}};

@@ -85,6 +85,8 @@ class TmuxSession {
 std::string shell_quote(const std::string& text);
 // The lines of a screen as one text.
 std::string joined(const std::vector<std::string>& lines, const std::string& separator = "\n");
+// Where Debian's libfaketime package keeps the library, for LD_PRELOAD.
+std::string libfaketime();
 // The environment that makes libfaketime (Debian's faketime package) start
 // the wall clock at 1995-04-07 09:05:00 UTC and let it run, leaving the
 // monotonic clock that paces the ticks real.

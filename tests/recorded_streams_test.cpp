@@ -1,0 +1,198 @@
+// The real rumo with no terminal at all writes, byte for byte, the streams
+// recorded beside the project, under the conditions they were recorded in.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "japanese_locales.h"
+#include "tmux_session.h"
+
+namespace rumo::testing {
+namespace {
+
+using std::chrono::milliseconds;
+using std::chrono::steady_clock;
+
+const std::string kStreams = RUMO_STREAMS_DIR;
+const std::string kFrozenClock = "2026-12-21 10:07:30";
+const std::string kTicksPerSecond = "100000";
+// Bytes shown on either side of a first difference; also how far past the
+// recording a stream that should have ended is read.
+constexpr std::size_t kContext = 40;
+// The longest recording takes well under a second at its pace.
+constexpr auto kDeadline = std::chrono::seconds(10);
+
+struct RecordedStream {
+  const char* name;
+  const char* file;
+  const char* locale;                // LANG and LC_ALL
+  std::optional<std::string> input;  // standard input's bytes; none: /dev/null
+  std::vector<std::string> args;
+  std::optional<int> status;  // none: the program goes on after the recording
+};
+
+void PrintTo(const RecordedStream& c, std::ostream* os) { *os << c.file; }
+
+struct Outcome {
+  std::string output;
+  std::optional<int> status;  // as a shell gives it; none: still running when reading stopped
+};
+
+std::string gunzip(const std::string& path) {
+  FILE* pipe = popen(("gzip -dc " + shell_quote(path)).c_str(), "r");
+  if (pipe == nullptr) throw std::runtime_error("cannot run gzip");
+  std::string bytes;
+  char chunk[65536];
+  std::size_t n;
+  while ((n = fread(chunk, 1, sizeof chunk, pipe)) > 0) bytes.append(chunk, n);
+  if (pclose(pipe) != 0) throw std::runtime_error("gzip -dc failed on " + path);
+  return bytes;
+}
+
+// Opens /dev/null, or a file holding `bytes` that is gone from its folder already.
+int open_input(const std::optional<std::string>& bytes) {
+  if (!bytes) return open("/dev/null", O_RDONLY | O_CLOEXEC);
+  char path[] = "/tmp/rumo-input-XXXXXX";
+  close(mkstemp(path));
+  std::ofstream(path, std::ios::binary) << *bytes;
+  const int fd = open(path, O_RDONLY | O_CLOEXEC);
+  unlink(path);
+  return fd;
+}
+
+int shell_status(int wait_status) {
+  return WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : 128 + WTERMSIG(wait_status);
+}
+
+// Runs rumo in a session of its own, so that it has no controlling terminal,
+// with standard output and standard error one pipe. Reads until rumo ends,
+// `enough` bytes have come or the deadline passes; a rumo still running then
+// is killed.
+Outcome run_without_terminal(std::vector<std::string> env, std::vector<std::string> args, int input,
+                             std::size_t enough) {
+  args.insert(args.begin(), "rumo");
+  std::vector<char*> argv, envp;
+  for (auto& arg : args) argv.push_back(arg.data());
+  for (auto& variable : env) envp.push_back(variable.data());
+  argv.push_back(nullptr);
+  envp.push_back(nullptr);
+  int out[2];
+  if (pipe2(out, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
+  const pid_t pid = fork();
+  if (pid < 0) throw std::runtime_error("fork");
+  if (pid == 0) {
+    setsid();
+    dup2(input, STDIN_FILENO);
+    dup2(out[1], STDOUT_FILENO);
+    dup2(out[1], STDERR_FILENO);
+    execve(RUMO_BINARY, argv.data(), envp.data());
+    _exit(127);
+  }
+  close(out[1]);
+  Outcome run;
+  const auto until = steady_clock::now() + kDeadline;
+  bool ended = false;
+  while (!ended && run.output.size() < enough) {
+    const auto left = std::chrono::duration_cast<milliseconds>(until - steady_clock::now()).count();
+    pollfd p = {out[0], POLLIN, 0};
+    if (left <= 0 || poll(&p, 1, static_cast<int>(left)) <= 0) break;
+    char chunk[65536];
+    const ssize_t n = read(out[0], chunk, sizeof chunk);
+    if (n > 0) run.output.append(chunk, static_cast<std::size_t>(n));
+    ended = n <= 0;
+  }
+  int wait_status = 0;
+  if (waitpid(pid, &wait_status, ended ? 0 : WNOHANG) == pid) {
+    run.status = shell_status(wait_status);
+  } else {
+    kill(pid, SIGKILL);
+    waitpid(pid, &wait_status, 0);
+  }
+  close(out[0]);
+  return run;
+}
+
+std::string escaped(std::string_view bytes) {
+  std::string text;
+  for (const unsigned char c : bytes) {
+    if (c == '\x1b') {
+      text += "\\e";
+    } else if (c == '\\') {
+      text += "\\\\";
+    } else if (c >= 0x20 && c < 0x7f) {
+      text += static_cast<char>(c);
+    } else {
+      char hex[5];
+      std::snprintf(hex, sizeof hex, "\\x%02X", c);
+      text += hex;
+    }
+  }
+  return text;
+}
+
+::testing::AssertionResult same_bytes(const std::string& recorded, const std::string& output) {
+  const std::size_t at = static_cast<std::size_t>(
+      std::mismatch(recorded.begin(), recorded.end(), output.begin(), output.end()).first - recorded.begin());
+  if (at == recorded.size() && at == output.size()) return ::testing::AssertionSuccess();
+  const std::size_t from = at - std::min(at, kContext);
+  const std::string before = escaped(std::string_view(recorded).substr(from, at - from));
+  const auto after = [&](std::string_view bytes) { return escaped(bytes.substr(at, kContext)); };
+  return ::testing::AssertionFailure() << "first difference at byte " << at << " (recorded: " << recorded.size()
+                                       << " bytes, from rumo: " << output.size() << ")\n"
+                                       << "  recorded: " << before << after(recorded) << "\n"
+                                       << "  rumo:     " << before << after(output) << "\n"
+                                       << "            " << std::string(before.size(), ' ') << "^";
+}
+
+class RecordedStreams : public JapaneseLocales, public ::testing::WithParamInterface<RecordedStream> {};
+
+TEST_P(RecordedStreams, OutputWithNoTerminalIsTheRecordedStream) {
+  if (!std::filesystem::is_directory(kStreams)) {
+    if (getenv("CI") != nullptr) FAIL() << kStreams << " is missing, and CI must compare rumo with its streams";
+    GTEST_SKIP() << kStreams << " is missing: rumo's output is not compared with the recorded streams";
+  }
+  const RecordedStream& c = GetParam();
+  const std::string recorded = gunzip(kStreams + "/" + c.file);
+  const int input = open_input(c.input);
+  ASSERT_GE(input, 0);
+  const std::string locale = c.locale;
+  const Outcome run = run_without_terminal(
+      {"PATH=/usr/bin:/bin", "LD_PRELOAD=" + libfaketime(), "FAKETIME=" + kFrozenClock, "FAKETIME_DONT_FAKE_MONOTONIC=1",
+       "RUMO_TICKS_PER_SECOND=" + kTicksPerSecond, "COMSPEC=/bin/true", "LANG=" + locale, "LC_ALL=" + locale,
+       "LOCPATH=" + locpath_},
+      c.args, input, recorded.size() + (c.status ? kContext : 0));
+  close(input);
+  const std::string output = c.status ? run.output : run.output.substr(0, recorded.size());
+  EXPECT_TRUE(same_bytes(recorded, output));
+  EXPECT_EQ(run.status, c.status);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Streams, RecordedStreams,
+    ::testing::Values(
+        RecordedStream{"TwoPassesInUtf8", "C.UTF-8.bin.gz", "C.UTF-8", std::nullopt, {}, std::nullopt},
+        RecordedStream{"TwoPassesInShiftJis", "ja_JP.SJIS.bin.gz", "ja_JP.SJIS", std::nullopt, {}, std::nullopt},
+        RecordedStream{"TwoPassesInEucJp", "ja_JP.eucJP.bin.gz", "ja_JP.eucJP", std::nullopt, {}, std::nullopt},
+        RecordedStream{"BannerKey", "banner-key.bin.gz", "C.UTF-8", "x", {}, 0},
+        RecordedStream{"EscapeThenKey", "escape-then-key.bin.gz", "C.UTF-8", "\x1b" "x", {}, 0},
+        RecordedStream{"KeyRunsCommandLine", "key-runs-command-line.bin.gz", "C.UTF-8", "a", {"true"}, std::nullopt},
+        RecordedStream{"CtrlC", "ctrl-c.bin.gz", "C.UTF-8", "\x03", {}, 0}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+}  // namespace
+}  // namespace rumo::testing
