@@ -1,9 +1,12 @@
+#include "platform/clock.h"
 #include "platform/real_platform.h"
+#include "platform/start_up.h"
 #include "scene/double_byte_characters.h"
 #include "scene/scene.h"
 
 int main(int argc, char** argv) {
-  rumo::RealPlatform platform(argc, argv, rumo::scene_double_byte_characters());
+  rumo::RealClock clock;
+  rumo::RealPlatform platform(rumo::start_up(argc, argv), clock, rumo::scene_double_byte_characters());
   rumo::Scene scene(platform);
   scene.run();
 }

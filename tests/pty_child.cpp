@@ -62,7 +62,8 @@ PtyChild::PtyChild(const Body& body, const std::string& program, const ChildOpti
       _exit(127);
     }
     try {
-      RealPlatform platform(static_cast<int>(args.size()), argv.data(), options.probe_characters);
+      RealClock clock;
+      RealPlatform platform(start_up(static_cast<int>(args.size()), argv.data()), clock, options.probe_characters);
       body(platform);
       platform.exit_program();
     } catch (...) {

@@ -21,6 +21,8 @@ namespace rumo::testing {
 namespace {
 
 constexpr std::string_view kGiveBackBytes = "\x1b[?25h\x1b[?7h";
+// Column 1 of the row below the scene, where the shell's prompt begins.
+const std::string kBelowScene = "\x1b[11;1H\r\n";
 
 std::string utf8_of(SjisText sjis) {
   iconv_t cd = iconv_open("UTF-8", "CP932");
@@ -83,7 +85,8 @@ TEST(RealPlatform, ConsoleSequencesGoOutByteForByteAndTheTerminalComesBack) {
     p.console_locate(10, 5);
   });
   EXPECT_TRUE(exited_with(child.wait_exit(), 0));
-  EXPECT_NE(child.output().find("\x1b[9;40H\x1b[2J\x1b[10;5H"), std::string::npos);
+  // On a terminal the cursor goes home with the clear.
+  EXPECT_NE(child.output().find("\x1b[9;40H\x1b[2J\x1b[H\x1b[10;5H"), std::string::npos);
   EXPECT_EQ(child.output().substr(0, 5), "\x1b[?7l");
   EXPECT_TRUE(ends_with(child.output(), kGiveBackBytes)) << ::testing::PrintToString(child.output());
   EXPECT_TRUE(same_settings(child.settings(), child.settings_before()));
@@ -209,7 +212,7 @@ TEST(RealPlatform, CtrlCWritesCaretCAndEndsWithStatusZero) {
   child.write("\x03");
   EXPECT_TRUE(exited_with(child.wait_exit(), 0));
   const std::string& out = child.output();
-  EXPECT_NE(out.find("ready^C" + std::string(kGiveBackBytes)), std::string::npos) << out;
+  EXPECT_NE(out.find("ready^C" + kBelowScene + std::string(kGiveBackBytes)), std::string::npos) << out;
   EXPECT_TRUE(ends_with(out, kGiveBackBytes));
   EXPECT_TRUE(same_settings(child.settings(), child.settings_before()));
 }
@@ -308,7 +311,7 @@ TEST(RealPlatform, ACrashGivesTheTerminalBackFromTheHandler) {
     std::raise(SIGSEGV);
   });
   EXPECT_TRUE(killed_by(child.wait_exit(), SIGSEGV));
-  EXPECT_TRUE(ends_with(child.output(), "ready" + std::string(kGiveBackBytes)));
+  EXPECT_TRUE(ends_with(child.output(), "ready" + kBelowScene + std::string(kGiveBackBytes)));
   EXPECT_TRUE(same_settings(child.settings(), child.settings_before()));
 }
 

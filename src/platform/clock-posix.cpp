@@ -1,28 +1,33 @@
 #include <sys/prctl.h>
 #include <time.h>
 
-#include <cerrno>
+#include <algorithm>
 
 #include "platform/clock.h"
 
 namespace rumo {
-std::int64_t monotonic_now_ns() {
+namespace {
+
+std::int64_t now_ns(clockid_t id) {
   timespec now{};
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return static_cast<std::int64_t>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+  clock_gettime(id, &now);
+  return static_cast<std::int64_t>(now.tv_sec) * kNsPerSecond + now.tv_nsec;
 }
 
-bool sleep_until_ns(std::int64_t deadline_ns) {
-  timespec until{};
-  until.tv_sec = static_cast<time_t>(deadline_ns / 1'000'000'000);
-  until.tv_nsec = static_cast<long>(deadline_ns % 1'000'000'000);
-  return clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) != EINTR;
+}  // namespace
+
+std::int64_t RealClock::monotonic_ns() { return now_ns(CLOCK_MONOTONIC); }
+
+std::int64_t RealClock::wall_ns() { return now_ns(CLOCK_REALTIME); }
+
+std::int64_t RealClock::sleep_allowance_ns(std::int64_t deadline_ns) {
+  return std::max<std::int64_t>(0, deadline_ns - monotonic_ns());
 }
 
 void allow_timer_slack_ns(std::int64_t slack_ns) { prctl(PR_SET_TIMERSLACK, static_cast<unsigned long>(slack_ns)); }
 
 const tm& LocalClock::now() {
-  const time_t second = time(nullptr);
+  const auto second = static_cast<time_t>(clock_.wall_ns() / kNsPerSecond);
   if (second != second_) {
     localtime_r(&second, &fields_);
     second_ = second;

@@ -1,4 +1,5 @@
-// The clocks: monotonic for pacing, local wall time for the clock line.
+// Time, passed in: the monotonic clock that paces the ticks and times keys,
+// and the wall clock the clock line shows.
 #pragma once
 
 #include <time.h>
@@ -9,25 +10,48 @@
 
 namespace rumo {
 
-std::int64_t monotonic_now_ns();
-// Sleeps until the monotonic clock reaches `deadline_ns`; false when a
-// signal interrupted the sleep.
-bool sleep_until_ns(std::int64_t deadline_ns);
+inline constexpr std::int64_t kNsPerSecond = 1'000'000'000;
+inline constexpr std::int64_t kNsPerMs = 1'000'000;
+
+class Clock {
+ public:
+  virtual ~Clock() = default;
+  virtual std::int64_t monotonic_ns() = 0;
+  // Since the epoch.
+  virtual std::int64_t wall_ns() = 0;
+  // How long a wait for `deadline_ns` may sleep, when nothing comes first.
+  virtual std::int64_t sleep_allowance_ns(std::int64_t deadline_ns) = 0;
+  // Called when a wait for `deadline_ns` has slept its allowance without
+  // anything coming: whether the deadline has been reached. A scripted clock
+  // moves itself on first, instead of letting the wait sleep.
+  virtual bool reached(std::int64_t deadline_ns) = 0;
+};
+
+class RealClock final : public Clock {
+ public:
+  std::int64_t monotonic_ns() override;
+  std::int64_t wall_ns() override;
+  std::int64_t sleep_allowance_ns(std::int64_t deadline_ns) override;
+  bool reached(std::int64_t deadline_ns) override { return monotonic_ns() >= deadline_ns; }
+};
+
 // Lets the kernel end this process's sleeps up to `slack_ns` late, so that
 // it can fold their wake-ups into other timers; 0 puts the default back.
 void allow_timer_slack_ns(std::int64_t slack_ns);
 
-// Local wall time. Every call is a reading of its own; the conversion to
-// local fields is done once per second, since a tick reads the clock three
-// times and sixty ticks share a second.
+// Local wall time from a clock. Every call is a reading of its own; the
+// conversion to local fields is done once per second, since a tick reads the
+// clock three times and sixty ticks share a second.
 class LocalClock {
  public:
+  explicit LocalClock(Clock& clock) : clock_(clock) {}
   void read_date(ClockFields& fields);
   void read_time(ClockFields& fields);
 
  private:
   const tm& now();
 
+  Clock& clock_;
   time_t second_ = -1;
   tm fields_{};
 };

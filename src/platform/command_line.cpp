@@ -20,4 +20,11 @@ std::string command_tail_of(std::span<char* const> args) {
   return tail;
 }
 
+std::size_t longest_command_line(std::size_t page_size) { return 32 * page_size - 1; }
+
+std::string command_line_error(std::size_t length, std::size_t longest) {
+  return "rumo: the command line is " + std::to_string(length) + " bytes long; the command interpreter takes at most " +
+         std::to_string(longest) + "\n";
+}
+
 }  // namespace rumo

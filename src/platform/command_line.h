@@ -2,6 +2,7 @@
 // otherwise the command that keys run.
 #pragma once
 
+#include <cstddef>
 #include <span>
 #include <string>
 #include <string_view>
@@ -31,5 +32,12 @@ inline constexpr std::string_view kVersionText = "rumo 1.01\n";
 // The arguments after the program name joined by single blanks, less one
 // leading blank; kept whole however long.
 std::string command_tail_of(std::span<char* const> args);
+
+// The command line goes to the interpreter as one argument, and Linux takes
+// none longer than 32 pages with its terminating NUL.
+std::size_t longest_command_line(std::size_t page_size);
+// The one line, ending in a line feed, that refuses a command line of
+// `length` bytes.
+std::string command_line_error(std::size_t length, std::size_t longest);
 
 }  // namespace rumo

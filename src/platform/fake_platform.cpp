@@ -10,7 +10,6 @@ constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
 }  // namespace
 
 FakePlatform::FakePlatform() {
-  for (auto& row : cells_) row.fill(' ');
   clock = [](std::uint64_t) {
     return ClockFields{.year = 1995, .month = 4, .day = 7, .weekday = 6, .hour = 9, .minute = 5, .second = 0};
   };
@@ -21,8 +20,7 @@ void FakePlatform::press_key(std::uint64_t tick, std::uint16_t code) { keys_.pus
 std::string FakePlatform::bytes_at(int row, int col, int count) const {
   if (row < 1 || row > kRows || col < 1 || col > kCols) return {};
   if (count < 0 || col - 1 + count > kCols) count = kCols - (col - 1);
-  const auto& r = cells_[row - 1];
-  return std::string(r.begin() + (col - 1), r.begin() + (col - 1) + count);
+  return std::string(screen_.row(row).substr(col - 1, count));
 }
 
 std::string FakePlatform::text_at(int row, int col, int count) const {
@@ -57,40 +55,28 @@ std::string FakePlatform::screen_text() const {
   return screen;
 }
 
-void FakePlatform::set_cell(int row, int col, char byte) { cells_.at(row - 1).at(col - 1) = byte; }
-
-void FakePlatform::move_cursor(std::int32_t row, std::int32_t col) {
-  cursor_row_ = row;
-  cursor_col_ = col;
-}
-
 void FakePlatform::bios_set_cursor_mode(std::uint32_t mode) {
   cursor_mode_ = mode;
   log_.push_back({.op = Op::kSetCursorMode, .value = mode});
 }
 
 void FakePlatform::bios_locate(std::int32_t row, std::int32_t col) {
-  move_cursor(row & 0xFF, col & 0xFF);
+  screen_.locate(row & 0xFF, col & 0xFF);
   log_.push_back({Op::kBiosLocate, row, col});
 }
 
 void FakePlatform::bios_write(SjisText text) {
-  log_.push_back({Op::kBiosWrite, cursor_row_, cursor_col_, std::string(text)});
-  for (char byte : text) {
-    if (cursor_row_ >= 1 && cursor_row_ <= kRows && cursor_col_ >= 1 && cursor_col_ <= kCols) {
-      cells_[cursor_row_ - 1][cursor_col_ - 1] = byte;
-    }
-    ++cursor_col_;
-  }
+  log_.push_back({Op::kBiosWrite, cursor_row(), cursor_col(), std::string(text)});
+  screen_.write(text);
 }
 
 void FakePlatform::console_clear() {
-  for (auto& row : cells_) row.fill(' ');
+  screen_.clear();
   log_.push_back({Op::kConsoleClear});
 }
 
 void FakePlatform::console_locate(std::int32_t row, std::int32_t col) {
-  move_cursor(row, col);
+  screen_.locate(row, col);
   log_.push_back({Op::kConsoleLocate, row, col});
 }
 

@@ -4,7 +4,6 @@
 // without ending the test process. Nothing here sleeps.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -12,14 +11,15 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "platform/screen_record.h"
 #include "platform/text_encoder.h"
 
 namespace rumo {
 
 class FakePlatform final : public Platform {
  public:
-  static constexpr int kRows = 25;
-  static constexpr int kCols = 80;
+  static constexpr int kRows = ScreenRecord::kRows;
+  static constexpr int kCols = ScreenRecord::kCols;
 
   // Thrown by exit_program (and so by fatal_error and the Ctrl-C path).
   struct Exit {
@@ -77,8 +77,8 @@ class FakePlatform final : public Platform {
   const std::string& stdout_bytes() const { return stdout_; }
   std::uint32_t cursor_mode() const { return cursor_mode_; }
   bool break_checking() const { return break_checking_; }
-  int cursor_row() const { return cursor_row_; }
-  int cursor_col() const { return cursor_col_; }
+  int cursor_row() const { return static_cast<int>(screen_.cursor_row()); }
+  int cursor_col() const { return static_cast<int>(screen_.cursor_col()); }
   // The raw bytes of `count` cells from (row, col); the whole row from col
   // when count is negative.
   std::string bytes_at(int row, int col, int count = -1) const;
@@ -88,7 +88,7 @@ class FakePlatform final : public Platform {
   std::string text_at(int row, int col, int count = -1) const;
   // Every row, as UTF-8 with trailing blanks removed, one line each.
   std::string screen_text() const;
-  void set_cell(int row, int col, char byte);
+  void set_cell(int row, int col, char byte) { screen_.put(row, col, byte); }
 
   // --- Platform ----------------------------------------------------------
   void bios_set_cursor_mode(std::uint32_t mode) override;
@@ -114,13 +114,9 @@ class FakePlatform final : public Platform {
     std::uint16_t code;
   };
 
-  void move_cursor(std::int32_t row, std::int32_t col);
-
   // Renders cells for text_at; it keeps what it has converted.
   mutable TextEncoder encoder_{"UTF-8"};
-  std::array<std::array<char, kCols>, kRows> cells_{};
-  int cursor_row_ = 1;
-  int cursor_col_ = 1;
+  ScreenRecord screen_;
   std::uint32_t cursor_mode_ = 0;
   bool break_checking_ = false;
   std::uint16_t last_key_ = 0;

@@ -82,7 +82,7 @@ Character euc_jp_character(std::span<const unsigned char> bytes) {
 
 bool is_shift_jis_lead(unsigned char b) { return in(b, 0x81, 0x9F) || in(b, 0xE0, 0xFF); }
 
-// Digits, ";", digits and nothing else, the first number at least 2.
+// Digits, ";", digits and nothing else.
 bool is_cursor_report(std::span<const unsigned char> params, int& row, int& col) {
   int values[2] = {0, 0};
   int index = 0;
@@ -99,7 +99,7 @@ bool is_cursor_report(std::span<const unsigned char> params, int& row, int& col)
       return false;
     }
   }
-  if (index != 1 || !digits || values[0] < 2) return false;
+  if (index != 1 || !digits) return false;
   row = values[0];
   col = values[1];
   return true;
@@ -121,10 +121,10 @@ EscapeScan scan_escape(std::span<const unsigned char> bytes, bool more_may_come)
   if (i == bytes.size()) return {more_may_come ? Kind::kIncomplete : Kind::kSequence, i};
   if (!in(bytes[i], 0x40, 0x7E)) return {Kind::kSequence, i};  // cut short by a byte that ends no sequence
   EscapeScan scan{Kind::kSequence, i + 1};
-  if (introducer == '[' && bytes[i] == 'R' && params_end == i &&
-      is_cursor_report(bytes.subspan(2, params_end - 2), scan.row, scan.col)) {
-    scan.kind = Kind::kCursorReport;
-  }
+  scan.report_form = introducer == '[' && bytes[i] == 'R' && params_end == i &&
+                     is_cursor_report(bytes.subspan(2, params_end - 2), scan.row, scan.col);
+  // The probe draws at row 2 or below, so only its answers report such a row.
+  if (scan.report_form && scan.row >= 2) scan.kind = Kind::kCursorReport;
   return scan;
 }
 

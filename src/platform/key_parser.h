@@ -21,6 +21,9 @@ struct EscapeScan {
   };
   Kind kind = Kind::kIncomplete;
   std::size_t length = 0;
+  // ESC "[" row ";" col "R", whatever the row: with row 1 it may also be a
+  // modified F3 key.
+  bool report_form = false;
   int row = 0;
   int col = 0;
 };

@@ -1,4 +1,4 @@
-// The bytes of an input descriptor, read without waiting and kept until
+// The bytes of an input descriptor, read once it is ready and kept until
 // they have been parsed. The descriptor stays blocking: it is shared.
 #pragma once
 
@@ -16,16 +16,17 @@ class KeyReader {
   KeyReader& operator=(const KeyReader&) = delete;
 
   int fd() const { return fd_; }
-  bool is_terminal() const { return terminal_; }
   // A pipe or file has ended: no more bytes will come, none is read again.
   bool at_end() const { return at_end_; }
-  // Reads what is waiting, waiting for it until `deadline_ns` on the
-  // monotonic clock at the latest (not at all when it has passed). Returns
-  // early on a signal. False when the terminal has hung up.
-  bool fill(std::int64_t deadline_ns);
   // Room for more bytes, and more may come.
   bool accepting() const { return !at_end_ && (begin_ > 0 || end_ < bytes_.size()); }
-  // When the pending bytes last grew, on the monotonic clock.
+  // Reads what the descriptor, reported ready, holds; `now_ns` is when it
+  // came. False when the terminal has hung up.
+  bool read_ready(std::int64_t now_ns);
+  // The descriptor was reported hung up: false for a terminal; anything
+  // else is read to its end.
+  bool hung_up(std::int64_t now_ns);
+  // When the pending bytes last grew.
   std::int64_t last_arrival_ns() const { return last_arrival_ns_; }
 
   std::span<const unsigned char> pending() const { return {bytes_.data() + begin_, end_ - begin_}; }

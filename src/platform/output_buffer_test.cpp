@@ -12,7 +12,7 @@ namespace rumo {
 namespace {
 
 struct RecordingWatcher : WriteWatcher {
-  void on_interrupt() override {}
+  void wait_writable(int) override {}
   void on_failure(int fd, int error) override { failures.push_back({fd, error}); }
   std::vector<std::pair<int, int>> failures;
 };

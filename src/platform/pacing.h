@@ -15,21 +15,21 @@ struct PaceStep {
 
 class PacingSchedule {
  public:
-  // 0 ticks per second: unpaced, every tick is due at once. A tick that
-  // has nothing to send may begin up to `max_early_ns` before it is due.
-  explicit PacingSchedule(std::uint32_t ticks_per_second, std::int64_t max_early_ns = 50'000'000);
+  // 0 ticks per second: unpaced, every tick is due at once.
+  explicit PacingSchedule(std::uint32_t ticks_per_second);
 
   bool paced() const { return period_ns_ != 0; }
   // The time at which the tick starting `now_ns` is due; moves the schedule
   // on by one period.
   std::int64_t next_due(std::int64_t now_ns);
-  // The next step for a tick starting at `now_ns`. What was drawn goes out
-  // when the tick it follows was due, so the screen changes on the grid. A
-  // tick that follows one which drew nothing may begin at once, early by
-  // at most max_early_ns, so that the idle ticks of a held frame wake the
-  // process together; only their clock readings come that much early.
-  // Moves the schedule on by one period.
-  PaceStep next(std::int64_t now_ns, bool has_output);
+  // The next step for a tick starting at `now_ns`. What changed the screen
+  // goes out when the tick it follows was due, so the screen changes on the
+  // grid, and the next tick begins on its turn. A tick that follows one
+  // which left the screen as it was may begin at once, when it is due less
+  // than `run_ahead_ns` from now: within the current second of the wall
+  // clock, the clock fields it reads are the same whenever it runs. Moves
+  // the schedule on by one period.
+  PaceStep next(std::int64_t now_ns, bool changed_screen, std::int64_t run_ahead_ns);
   // The next tick is due at once and the ones after it count from there.
   void restart() { restart_ = true; }
 
@@ -37,8 +37,6 @@ class PacingSchedule {
   std::int64_t period_ns_;
   std::int64_t due_ns_ = 0;
   bool restart_ = true;
-  std::int64_t max_early_ticks_;
-  std::int64_t early_ticks_ = 0;  // how many ticks in a row began before they were due
 };
 
 }  // namespace rumo

@@ -8,6 +8,7 @@ namespace rumo {
 namespace {
 
 constexpr std::int64_t kMs = 1'000'000;
+constexpr std::int64_t kSecond = 1000 * kMs;
 
 // The due time of each tick started at the given times.
 std::vector<std::int64_t> due_times(PacingSchedule& schedule, const std::vector<std::int64_t>& starts) {
@@ -42,61 +43,46 @@ TEST(PacingSchedule, RestartMakesTheNextTickDueAtOnce) {
 
 struct Step {
   std::int64_t now;
-  bool has_output;
+  bool changed_screen;
+  std::int64_t run_ahead;
   std::int64_t send_at;
   std::int64_t start_at;
 };
 
-TEST(PacingSchedule, IdleTicksPairUpAndOutputGoesOutWhenItsTickWasDue) {
-  PacingSchedule schedule(100, 10 * kMs);  // 10 ms a tick, one of them early at most
+TEST(PacingSchedule, ChangesGoOutWhenTheirTickWasDueAndIdleTicksRunAheadWithinTheLimit) {
+  PacingSchedule schedule(100);  // 10 ms a tick
   const std::vector<Step> steps = {
-      {0, true, 0, 0},                   // the scene just set up goes out at once
-      {1 * kMs, true, 1 * kMs, 10 * kMs},  // a frame: out now, the tick on its turn
-      {10 * kMs, false, 10 * kMs, 10 * kMs},   // nothing drawn: begins at once, one period early
-      {10 * kMs, false, 10 * kMs, 30 * kMs},   // the one after waits for its turn
-      {30 * kMs, false, 30 * kMs, 30 * kMs},   // early again
-      {30 * kMs, true, 40 * kMs, 50 * kMs},    // what the early tick drew waits until it was due
-      {50 * kMs, true, 50 * kMs, 60 * kMs},
+      {0, true, 1000 * kMs, 0, 0},                 // the scene just set up goes out at once
+      {1 * kMs, true, 1000 * kMs, 1 * kMs, 10 * kMs},  // a frame: out now, the tick on its turn
+      {10 * kMs, false, 25 * kMs, 10 * kMs, 10 * kMs},  // nothing changed: due at 20, within the limit
+      {10 * kMs, false, 25 * kMs, 10 * kMs, 10 * kMs},  // due at 30, still within it
+      {10 * kMs, false, 25 * kMs, 10 * kMs, 40 * kMs},  // due at 40: waits for its turn
+      {40 * kMs, false, 5 * kMs, 40 * kMs, 50 * kMs},   // a limit shorter than a period: no running ahead
+      {50 * kMs, false, 1000 * kMs, 50 * kMs, 50 * kMs},
+      {50 * kMs, true, 1000 * kMs, 60 * kMs, 70 * kMs},  // what the early tick drew waits until it was due
   };
   for (const Step& step : steps) {
-    const PaceStep got = schedule.next(step.now, step.has_output);
+    const PaceStep got = schedule.next(step.now, step.changed_screen, step.run_ahead);
     EXPECT_EQ(got.send_at, step.send_at) << "at " << step.now;
     EXPECT_EQ(got.start_at, step.start_at) << "at " << step.now;
   }
 }
 
-TEST(PacingSchedule, IdleTicksRunAheadAtMostTheirLimit) {
-  PacingSchedule schedule(100, 30 * kMs);
-  schedule.next(0, true);
-  std::vector<std::int64_t> starts;
-  for (int i = 0; i < 8; ++i) starts.push_back(schedule.next(starts.empty() ? 0 : starts.back(), false).start_at);
-  // Three ticks at once after each wait: never more than 30 ms early.
-  EXPECT_EQ(starts, (std::vector<std::int64_t>{0, 0, 0, 40 * kMs, 40 * kMs, 40 * kMs, 40 * kMs, 80 * kMs}));
-}
-
-TEST(PacingSchedule, SlowPacesNeverRunAhead) {
-  PacingSchedule schedule(2);  // half a second a tick, more than the limit
-  schedule.next(0, true);
-  EXPECT_EQ(schedule.next(0, false).start_at, 500 * kMs);
-}
-
 TEST(PacingSchedule, RestartEndsRunningAhead) {
-  PacingSchedule schedule(100, 10 * kMs);
-  schedule.next(0, true);
-  schedule.next(1 * kMs, false);  // early
+  PacingSchedule schedule(100);
+  schedule.next(0, true, kSecond);
+  schedule.next(1 * kMs, false, kSecond);  // early
   schedule.restart();
-  // Due at once, then on the grid from there; a tick begins early only
-  // when the one before it waited for its turn.
-  std::vector<std::int64_t> starts;
-  for (int i = 0; i < 4; ++i) starts.push_back(schedule.next(5 * kMs, false).start_at);
-  EXPECT_EQ(starts, (std::vector<std::int64_t>{5 * kMs, 15 * kMs, 5 * kMs, 35 * kMs}));
+  std::vector<std::int64_t> due;
+  for (int i = 0; i < 3; ++i) due.push_back(schedule.next_due(5 * kMs));
+  EXPECT_EQ(due, (std::vector<std::int64_t>{5 * kMs, 15 * kMs, 25 * kMs}));
 }
 
 TEST(PacingSchedule, UnpacedIsAlwaysDueNow) {
   PacingSchedule schedule(0);
   EXPECT_FALSE(schedule.paced());
   EXPECT_EQ(due_times(schedule, {7, 7, 9}), (std::vector<std::int64_t>{7, 7, 9}));
-  EXPECT_EQ(schedule.next(11, false).start_at, 11);
+  EXPECT_EQ(schedule.next(11, false, kSecond).start_at, 11);
 }
 
 }  // namespace

@@ -1,47 +1,47 @@
-// The platform on a POSIX terminal.
+// The platform on a POSIX terminal: the scene's interface over the text
+// screen, the keyboard, the clock, the one owner of the terminal and the
+// signals, and the one wait that acts on what a signal asks for.
 #pragma once
 
 #include <cstdint>
-#include <memory>
 #include <span>
 #include <string>
 
-#include "platform/fd_io.h"
 #include "platform/clock.h"
-#include "platform/key_reader.h"
-#include "platform/output_buffer.h"
+#include "platform/fd_io.h"
+#include "platform/key_input.h"
 #include "platform/pacing.h"
 #include "platform/platform.h"
-#include "platform/screen_device.h"
 #include "platform/signals.h"
-#include "platform/terminal.h"
+#include "platform/start_up.h"
+#include "platform/terminal_owner.h"
 #include "platform/text_encoder.h"
+#include "platform/text_screen.h"
+#include "platform/waiter.h"
 
 namespace rumo {
 
-class RealPlatform final : public Platform, private WriteWatcher {
+class RealPlatform final : public Platform, private Waits, private WriteWatcher {
  public:
-  // Takes the locale, the tick rate (a bad one ends the program with status
-  // 1 before the terminal is touched), the screen, the signals, the command
-  // line and the terminal, and measures how wide the terminal draws each of
-  // `probe_characters` (double-byte Shift-JIS characters).
-  RealPlatform(int argc, char** argv, std::span<const SjisText> probe_characters);
+  // Takes the signals and the terminal, and measures how wide the terminal
+  // draws each of `probe_characters` (double-byte Shift-JIS characters).
+  RealPlatform(const StartUp& start, Clock& clock, std::span<const SjisText> probe_characters);
   ~RealPlatform() override;
   RealPlatform(const RealPlatform&) = delete;
   RealPlatform& operator=(const RealPlatform&) = delete;
 
-  void bios_set_cursor_mode(std::uint32_t mode) override;
-  void bios_locate(std::int32_t row, std::int32_t col) override;
-  void bios_write(SjisText text) override;
-  void console_clear() override;
-  void console_locate(std::int32_t row, std::int32_t col) override;
+  void bios_set_cursor_mode(std::uint32_t mode) override { screen_.set_cursor_mode(mode); }
+  void bios_locate(std::int32_t row, std::int32_t col) override { screen_.bios_locate(row, col); }
+  void bios_write(SjisText text) override { screen_.bios_write(text); }
+  void console_clear() override { screen_.console_clear(); }
+  void console_locate(std::int32_t row, std::int32_t col) override { screen_.console_locate(row, col); }
 
   void enable_break_checking() override;
   bool poll_key() override;
   std::uint16_t last_key() const override { return last_key_; }
-  void get_date(ClockFields& fields) override;
-  void get_time(ClockFields& fields) override;
-  void write_stdout(SjisText text) override;
+  void get_date(ClockFields& fields) override { local_clock_.read_date(fields); }
+  void get_time(ClockFields& fields) override { local_clock_.read_time(fields); }
+  void write_stdout(SjisText text) override { screen_.write_stdout(text); }
   [[noreturn]] void exit_program() override;
   [[noreturn]] void fatal_error(SjisText message) override;
 
@@ -51,40 +51,35 @@ class RealPlatform final : public Platform, private WriteWatcher {
   void pace_tick() override;
 
  private:
-  void on_interrupt() override;
+  WaitResult wait_for(int fd, short events, std::int64_t deadline_ns) override;
+  void wait_writable(int fd) override;
   void on_failure(int fd, int error) override;
 
-  OutputBuffer& stdout_buffer() { return separate_stdout_ ? *separate_stdout_ : screen_out_; }
-  void flush_all();
-  // Acts on every recorded signal; true when there was one.
-  bool check_signals();
-  bool wait_for_turn(std::int64_t deadline_ns);
-  void take_terminal();
-  // Flushes, writes `bytes` to a screen that is a terminal, and puts the
-  // saved settings back.
-  void give_back_terminal(std::string_view bytes);
+  // Every wait of the platform, and the one place that acts on the signals
+  // it took: `ending_only` leaves a stop, a continue and a resize for later.
+  WaitResult wait(int fd, short events, std::int64_t deadline_ns, bool ending_only);
   void suspend();
+  void resume();
+  void measure_widths(std::span<const SjisText> characters);
+  // The end, each way: the terminal given back after what was drawn.
+  [[noreturn]] void end(int status);
   [[noreturn]] void end_by_signal(int signo);
   [[noreturn]] void end_by_break();
-  void probe_widths(std::span<const SjisText> characters);
 
-  std::uint32_t ticks_per_second_;
-  TextEncoder encoder_;
-  ScreenDevice screen_;
-  OutputBuffer screen_out_;
-  std::unique_ptr<OutputBuffer> separate_stdout_;
-  SignalHandling signals_;
+  Clock& clock_;
+  ScreenDevice device_;
+  int keyboard_fd_;
   std::string command_tail_;
-  KeyReader keys_;
-  TerminalModes terminal_;
+  TextEncoder encoder_;
+  TextScreen screen_;
+  SignalHandling signals_;
+  Waiter waiter_;
+  KeyInput keys_;
+  TerminalOwner terminal_;
   PacingSchedule pacing_;
-  LocalClock clock_;
-  bool terminal_taken_ = false;
+  LocalClock local_clock_;
   bool break_checking_ = false;
   bool ending_ = false;
-  // The last pacing step watched the keyboard up to its deadline.
-  bool keyboard_watched_ = false;
-  std::uint32_t cursor_mode_ = 0;
   std::uint16_t last_key_ = 0;
   int exit_status_ = 0;
 };

@@ -4,10 +4,22 @@
 #include "platform/screen_device.h"
 
 namespace rumo {
+namespace {
+
+// Above the standard descriptors, so that one that was closed at start
+// stays closed rather than become the terminal.
+constexpr int kFirstFreeDescriptor = 3;
+
+}  // namespace
 
 ScreenDevice open_screen() {
   if (isatty(STDOUT_FILENO)) return {STDOUT_FILENO, true, false};
-  const int fd = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+  int fd = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (fd >= 0 && fd < kFirstFreeDescriptor) {
+    const int moved = fcntl(fd, F_DUPFD_CLOEXEC, kFirstFreeDescriptor);
+    close(fd);
+    fd = moved;
+  }
   if (fd >= 0) {
     if (isatty(fd)) return {fd, true, true};
     close(fd);

@@ -1,44 +1,41 @@
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
-#include "platform/escape_sequences.h"
 #include "platform/signals.h"
 
 namespace rumo {
 namespace {
 
-// The state the handlers share with the program.
-constexpr std::array<int, 6> kRecorded = {SIGTERM, SIGHUP, SIGQUIT, SIGINT, SIGTSTP, SIGCONT};
-constexpr std::array<int, 5> kCrashes = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
-volatile sig_atomic_t g_pending[kRecorded.size()];
-volatile sig_atomic_t g_break_flag;
-volatile sig_atomic_t g_terminal_taken;
-struct CrashGiveBack {
-  std::array<SavedTerminal, 2> terminals;
-  std::size_t count;
-  int screen_fd;
-};
-CrashGiveBack g_crash = {{}, 0, -1};
+constexpr std::array<int, 7> kCrashes = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGABRT, SIGSYS};
+// Signals that cannot be caught or whose default does not end the process;
+// and SIGPIPE, which stays ignored.
+constexpr std::array<int, 10> kNotEnding = {SIGKILL, SIGSTOP, SIGCHLD, SIGCONT, SIGURG,
+                                            SIGWINCH, SIGTSTP, SIGTTIN, SIGTTOU, SIGPIPE};
+// Recorded besides the ending ones, and acted on after them in this order.
+constexpr std::array<int, 3> kControls = {SIGTSTP, SIGCONT, SIGWINCH};
+// Enough for the crash handler and what it calls, after a stack overflow.
+constexpr std::size_t kCrashStackSize = 64 * 1024;
 
-void record(int signo) {
-  for (std::size_t i = 0; i < kRecorded.size(); ++i) {
-    if (kRecorded[i] == signo) g_pending[i] = 1;
-  }
+// What the handlers share with the program.
+volatile sig_atomic_t g_pending[_NSIG];
+volatile sig_atomic_t g_break_flag;
+void (*g_on_crash)() = nullptr;
+alignas(16) char g_crash_stack[kCrashStackSize];
+
+template <std::size_t N>
+bool one_of(const std::array<int, N>& list, int signo) {
+  return std::ranges::find(list, signo) != list.end();
 }
+
+void record(int signo) { g_pending[signo] = 1; }
 
 void initial_break_handler(int) { g_break_flag = 1; }
 
 void crash_handler(int signo) {
   const int saved_errno = errno;
-  if (g_terminal_taken) {
-    if (g_crash.screen_fd >= 0) {
-      [[maybe_unused]] const ssize_t n = write(g_crash.screen_fd, kGiveBack.data(), kGiveBack.size());
-    }
-    for (std::size_t i = 0; i < g_crash.count; ++i) {
-      tcsetattr(g_crash.terminals[i].fd, TCSANOW, &g_crash.terminals[i].settings);
-    }
-  }
+  if (g_on_crash != nullptr) g_on_crash();
   struct sigaction fallback = {};
   fallback.sa_handler = SIG_DFL;
   sigaction(signo, &fallback, nullptr);
@@ -47,56 +44,90 @@ void crash_handler(int signo) {
   errno = saved_errno;
 }
 
-void install(int signo, void (*handler)(int), int flags) {
+sigset_t only(int signo) {
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, signo);
+  return set;
+}
+
+}  // namespace
+
+std::vector<int> terminating_signals() {
+  std::vector<int> signals;
+  for (int signo = 1; signo <= SIGRTMAX; ++signo) {
+    // The C library keeps the first real-time signals for itself.
+    if (signo > SIGSYS && signo < SIGRTMIN) continue;
+    if (!one_of(kNotEnding, signo)) signals.push_back(signo);
+  }
+  return signals;
+}
+
+SignalHandling::SignalHandling(void (*on_crash)()) {
+  sigprocmask(SIG_SETMASK, nullptr, &start_mask_);
+  for (int signo = 1; signo < _NSIG; ++signo) {
+    sigaction(signo, nullptr, &inherited_[signo]);
+    g_pending[signo] = 0;
+  }
+  sigemptyset(&installed_);
+  sigemptyset(&recorded_);
+  g_break_flag = 0;
+  g_on_crash = on_crash;
+  alternate_stack_.ss_sp = g_crash_stack;
+  alternate_stack_.ss_size = sizeof g_crash_stack;
+  sigaltstack(&alternate_stack_, &previous_stack_);
+
+  const auto inherited_default = [this](int signo) { return inherited_[signo].sa_handler == SIG_DFL; };
+  if (inherited_default(SIGPIPE)) install(SIGPIPE, SIG_IGN, 0);
+  for (int signo : terminating_signals()) {
+    if (!inherited_default(signo)) continue;
+    if (one_of(kCrashes, signo)) {
+      install(signo, crash_handler, SA_ONSTACK);
+    } else if (signo == SIGINT) {
+      install(signo, initial_break_handler, SA_RESTART);
+      sigaddset(&recorded_, signo);
+    } else {
+      install(signo, record, 0);
+      sigaddset(&recorded_, signo);
+    }
+  }
+  for (int signo : kControls) {
+    if (!inherited_default(signo)) continue;
+    install(signo, record, 0);
+    sigaddset(&recorded_, signo);
+  }
+  sigprocmask(SIG_BLOCK, &recorded_, nullptr);
+  open_mask_ = start_mask_;
+  for (int signo = 1; signo < _NSIG; ++signo) {
+    if (sigismember(&recorded_, signo) == 1) sigdelset(&open_mask_, signo);
+  }
+  child_defaults_ = installed_;
+}
+
+SignalHandling::~SignalHandling() {
+  // Unblocked first, so that what is pending comes to the recording handlers.
+  sigprocmask(SIG_SETMASK, &start_mask_, nullptr);
+  for (int signo = 1; signo < _NSIG; ++signo) {
+    if (sigismember(&installed_, signo) == 1) sigaction(signo, &inherited_[signo], nullptr);
+  }
+  sigaltstack(&previous_stack_, nullptr);
+  g_on_crash = nullptr;
+}
+
+void SignalHandling::install(int signo, void (*handler)(int), int flags) {
   struct sigaction action = {};
   action.sa_handler = handler;
   action.sa_flags = flags;
   sigfillset(&action.sa_mask);
   sigaction(signo, &action, nullptr);
-}
-
-}  // namespace
-
-SignalHandling::SignalHandling() {
-  sigprocmask(SIG_SETMASK, nullptr, &start_mask_);
-  sigemptyset(&child_defaults_);
-  static_assert(kRecorded.size() + 1 + kCrashes.size() == std::tuple_size_v<decltype(inherited_)>);
-  std::size_t n = 0;
-  const auto save = [&](int signo) {
-    inherited_[n].signo = signo;
-    sigaction(signo, nullptr, &inherited_[n].action);
-    if (inherited_[n].action.sa_handler == SIG_DFL) sigaddset(&child_defaults_, signo);
-    ++n;
-  };
-  for (int signo : kRecorded) save(signo);
-  save(SIGPIPE);
-  for (int signo : kCrashes) save(signo);
-  g_break_flag = 0;
-  for (auto& pending : g_pending) pending = 0;
-
-  if (inherited_default(SIGPIPE)) install(SIGPIPE, SIG_IGN, 0);
-  // Without SA_RESTART, so that a blocked write or wait returns to a check.
-  for (int signo : {SIGTERM, SIGHUP, SIGQUIT, SIGTSTP, SIGCONT}) {
-    if (inherited_default(signo)) install(signo, record, 0);
-  }
-  for (int signo : kCrashes) {
-    if (inherited_default(signo)) install(signo, crash_handler, 0);
-  }
-  if (inherited(SIGINT).sa_handler != SIG_IGN) install(SIGINT, initial_break_handler, SA_RESTART);
-}
-
-const struct sigaction& SignalHandling::inherited(int signo) const {
-  for (const Inherited& i : inherited_) {
-    if (i.signo == signo) return i.action;
-  }
-  return inherited_.front().action;
+  sigaddset(&installed_, signo);
 }
 
 void SignalHandling::enable_break_checking() {
-  if (inherited_default(SIGINT)) {
+  if (sigismember(&recorded_, SIGINT) == 1) {
     install(SIGINT, record, 0);
   } else {
-    sigaction(SIGINT, &inherited(SIGINT), nullptr);
+    sigaction(SIGINT, &inherited_[SIGINT], nullptr);
   }
 }
 
@@ -104,43 +135,44 @@ bool SignalHandling::break_flag() const { return g_break_flag != 0; }
 void SignalHandling::clear_break_flag() { g_break_flag = 0; }
 
 int SignalHandling::take_pending(bool ending_only) {
-  for (std::size_t i = 0; i < kRecorded.size(); ++i) {
-    if (ending_only && (kRecorded[i] == SIGTSTP || kRecorded[i] == SIGCONT)) break;
-    if (g_pending[i]) {
-      g_pending[i] = 0;
-      return kRecorded[i];
-    }
+  const auto take = [](int signo) {
+    if (!g_pending[signo]) return false;
+    g_pending[signo] = 0;
+    return true;
+  };
+  for (int signo = 1; signo < _NSIG; ++signo) {
+    if (!one_of(kControls, signo) && take(signo)) return signo;
+  }
+  if (ending_only) return 0;
+  for (int signo : kControls) {
+    if (take(signo)) return signo;
   }
   return 0;
 }
 
 void SignalHandling::take_inherited_effect(int signo) {
-  sigaction(signo, &inherited(signo), nullptr);
-  sigset_t only;
-  sigemptyset(&only);
-  sigaddset(&only, signo);
-  sigprocmask(SIG_UNBLOCK, &only, nullptr);
+  sigaction(signo, &inherited_[signo], nullptr);
+  const sigset_t signal = only(signo);
+  sigprocmask(SIG_UNBLOCK, &signal, nullptr);
   raise(signo);
+  // Still here: the effect was to ignore, or to stop until continued.
+  if (sigismember(&recorded_, signo) == 1) {
+    sigprocmask(SIG_BLOCK, &signal, nullptr);
+    install(signo, record, 0);
+  }
 }
 
 void SignalHandling::stop() {
   take_inherited_effect(SIGTSTP);
-  install(SIGTSTP, record, 0);
-  // The SIGCONT that ended the stop needs no second answer.
-  for (std::size_t i = 0; i < kRecorded.size(); ++i) {
-    if (kRecorded[i] == SIGCONT) g_pending[i] = 0;
+  // The SIGCONT that ended the stop needs no answer of its own.
+  if (sigismember(&recorded_, SIGCONT) == 1) {
+    const sigset_t cont = only(SIGCONT);
+    const timespec now = {0, 0};
+    while (sigtimedwait(&cont, nullptr, &now) < 0 && errno == EINTR) {
+    }
+    g_pending[SIGCONT] = 0;
   }
 }
-
-void SignalHandling::arm_crash_give_back(std::span<const SavedTerminal> terminals, int screen_fd) {
-  g_crash.count = 0;
-  for (const SavedTerminal& t : terminals) {
-    if (g_crash.count < g_crash.terminals.size()) g_crash.terminals[g_crash.count++] = t;
-  }
-  g_crash.screen_fd = screen_fd;
-}
-
-void SignalHandling::set_terminal_taken(bool taken) { g_terminal_taken = taken ? 1 : 0; }
 
 void SignalHandling::ignore_interrupts() {
   struct sigaction ignore = {};

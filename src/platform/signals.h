@@ -1,25 +1,36 @@
-// The signals the program handles. Handlers only record what came; the
-// program acts on it at its next check, except on a crash, where the handler
-// itself gives the terminal back before the signal takes its course.
+// The signals the program handles. They are blocked at all times but inside
+// the platform's one wait, whose open mask lets them in; their handlers only
+// record what came, and the program acts on it after the wait. The crash
+// signals are never blocked: their handler, on a stack of its own, gives the
+// terminal back itself before the signal takes its course.
 #pragma once
 
 #include <signal.h>
 
 #include <array>
-#include <span>
-
-#include "platform/terminal.h"
+#include <vector>
 
 namespace rumo {
 
+// Every signal whose default action ends the process and that can be caught,
+// SIGPIPE aside: 1 to SIGRTMAX, the real-time ones from the run-time SIGRTMIN.
+std::vector<int> terminating_signals();
+
 class SignalHandling {
  public:
-  // SIGPIPE ignored; SIGTERM, SIGHUP, SIGQUIT, SIGTSTP and SIGCONT recorded,
-  // crash signals caught, each only when its inherited disposition is the
-  // default; SIGINT sets the break flag until break checking is enabled.
-  SignalHandling();
+  // Each signal keeps an inherited ignore. With the default inherited:
+  // SIGPIPE ignored; the crash signals caught; the other terminating ones,
+  // SIGTSTP, SIGCONT and SIGWINCH recorded; SIGINT sets the break flag until
+  // break checking is enabled. `on_crash` runs in the crash handler and must
+  // be async-signal-safe.
+  explicit SignalHandling(void (*on_crash)());
+  // Puts back the dispositions and the mask found.
+  ~SignalHandling();
   SignalHandling(const SignalHandling&) = delete;
   SignalHandling& operator=(const SignalHandling&) = delete;
+
+  // The mask for the one wait: the one found, less every recorded signal.
+  const sigset_t& open_mask() const { return open_mask_; }
 
   // SIGINT back to its inherited effect: recorded and then given that effect.
   void enable_break_checking();
@@ -27,18 +38,14 @@ class SignalHandling {
   void clear_break_flag();
 
   // A recorded signal, and forgets it: the ending ones first, then SIGTSTP,
-  // then SIGCONT; 0 when none is left. `ending_only` leaves the last two.
+  // SIGCONT and SIGWINCH; 0 when none is left. `ending_only` leaves the last three.
   int take_pending(bool ending_only = false);
   // Gives `signo` its inherited effect; returns only when that does not end
   // the program.
   void take_inherited_effect(int signo);
-  // Stops the process as a default SIGTSTP does; returns once continued.
+  // Stops the process as a default SIGTSTP does; returns once continued,
+  // with the SIGCONT that continued it taken.
   void stop();
-
-  // What a crash handler puts back while the terminals are taken: these
-  // settings and, when `screen_fd` is not -1, the give-back bytes there.
-  void arm_crash_give_back(std::span<const SavedTerminal> terminals, int screen_fd);
-  void set_terminal_taken(bool taken);
 
   // SIGINT and SIGQUIT ignored, as while another program runs; and back.
   void ignore_interrupts();
@@ -50,19 +57,19 @@ class SignalHandling {
   const sigset_t& start_mask() const { return start_mask_; }
 
  private:
-  struct Inherited {
-    int signo;
-    struct sigaction action;
-  };
-  const struct sigaction& inherited(int signo) const;
-  bool inherited_default(int signo) const { return inherited(signo).sa_handler == SIG_DFL; }
+  void install(int signo, void (*handler)(int), int flags);
 
-  // The recorded signals, SIGPIPE and the crash signals.
-  std::array<Inherited, 12> inherited_{};
+  // Every disposition as found, by signal number.
+  std::array<struct sigaction, _NSIG> inherited_{};
+  sigset_t installed_;  // the signals given a handler or an ignore here
+  sigset_t recorded_;
   struct sigaction interrupt_ {
   }, quit_{};  // while interrupts are ignored
   sigset_t child_defaults_;
   sigset_t start_mask_;
+  sigset_t open_mask_;
+  stack_t alternate_stack_{};
+  stack_t previous_stack_{};
 };
 
 }  // namespace rumo

@@ -1,4 +1,5 @@
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,8 +10,8 @@
 namespace rumo {
 namespace {
 
-void set_settings(int fd, const termios& settings) {
-  while (tcsetattr(fd, TCSANOW, &settings) != 0 && errno == EINTR) {
+void set_settings(int fd, const termios& settings, int when) {
+  while (tcsetattr(fd, when, &settings) != 0 && errno == EINTR) {
   }
 }
 
@@ -22,7 +23,12 @@ bool same_terminal(int a, int b) {
   return sa.st_rdev == sb.st_rdev;
 }
 
-void TerminalModes::adopt(int fd) {
+int window_rows(int fd) {
+  winsize size{};
+  return ioctl(fd, TIOCGWINSZ, &size) == 0 ? size.ws_row : 0;
+}
+
+void TerminalModes::adopt(int fd, bool screen_only) {
   if (count_ == saved_.size() || !isatty(fd)) return;
   for (const SavedTerminal& s : saved()) {
     if (same_terminal(s.fd, fd)) return;
@@ -31,6 +37,7 @@ void TerminalModes::adopt(int fd) {
   if (tcgetattr(fd, &s.settings) != 0) return;
   s.fd = fd;
   s.was_foreground = tcgetpgrp(fd) == getpgrp();
+  s.screen_only = screen_only;
   ++count_;
 }
 
@@ -39,14 +46,15 @@ void TerminalModes::enter_raw() const {
     termios raw = s.settings;
     cfmakeraw(&raw);
     raw.c_iflag &= ~static_cast<tcflag_t>(IXOFF);
+    if (s.screen_only) raw.c_lflag |= ISIG;
     raw.c_cc[VMIN] = 0;
     raw.c_cc[VTIME] = 0;
-    set_settings(s.fd, raw);
+    set_settings(s.fd, raw, TCSANOW);
   }
 }
 
 void TerminalModes::restore() const {
-  for (const SavedTerminal& s : saved()) set_settings(s.fd, s.settings);
+  for (const SavedTerminal& s : saved()) set_settings(s.fd, s.settings, s.screen_only ? TCSAFLUSH : TCSANOW);
 }
 
 void TerminalModes::reclaim_foreground() const {

@@ -10,7 +10,7 @@ namespace rumo {
 std::string width_probe_request(std::span<const std::string_view> glyphs) {
   std::string request;
   for (std::string_view glyph : glyphs) {
-    request += CursorPosition(2, 1).bytes();
+    request += CursorPosition(kWidthProbeRow, 1).bytes();
     request += glyph;
     request += kCursorReportRequest;
   }
@@ -24,7 +24,7 @@ std::size_t take_cursor_reports(std::span<unsigned char> bytes, std::vector<int>
     std::size_t length = 1;
     if (bytes[i] == 0x1B) {
       const EscapeScan scan = scan_escape(bytes.subspan(i), true);
-      if (scan.kind == EscapeScan::Kind::kCursorReport) {
+      if (scan.report_form) {
         columns.push_back(scan.col);
         i += scan.length;
         continue;
@@ -43,6 +43,20 @@ std::size_t take_cursor_reports(std::span<unsigned char> bytes, std::vector<int>
 int columns_from_report(int report_col) {
   const int columns = report_col - 1;
   return columns == 1 || columns == 2 ? columns : 0;
+}
+
+std::vector<int> probe_widths(std::span<const std::string_view> glyphs, OutputBuffer& screen, KeyInput& answers,
+                              Clock& clock) {
+  screen.append(width_probe_request(glyphs));
+  screen.flush();
+  answers.expect_cursor_reports(glyphs.size());
+  const std::int64_t deadline = clock.monotonic_ns() + kWidthProbeDeadlineNs;
+  while (answers.outstanding_reports() > 0 && !answers.at_end()) {
+    if (answers.wait_once(deadline) != KeyInput::Wait::kCame) break;
+  }
+  screen.append(kWidthProbeCleanup);
+  screen.flush();
+  return answers.answers();
 }
 
 }  // namespace rumo

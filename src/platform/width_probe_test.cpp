@@ -22,7 +22,10 @@ TEST(WidthProbe, TakesTheAnswersAndKeepsTheKeys) {
   for (const Case& c : {
            Case{"\x1b[2;2R\x1b[2;3R", {2, 3}, ""},
            Case{"a\x1b[2;3R\x1b[Ab\x1b[2;2R\x1b", {3, 2}, "a\x1b[Ab\x1b"},
-           Case{"\x1b[1;3R\x1b[2;", {}, "\x1b[1;3R\x1b[2;"},  // a modified F3; an answer half there
+           // While answers are outstanding a report of row 1 is one too (a
+           // window of one row gives no other); an answer half there stays.
+           Case{"\x1b[1;3R\x1b[2;", {3}, "\x1b[2;"},
+           Case{"\x1b[1;2x\x1b[?2;3R", {}, "\x1b[1;2x\x1b[?2;3R"},  // not reports
            Case{"\xE2\x96\xA0\x1b[10;2R", {2}, "\xE2\x96\xA0"},
        }) {
     std::string bytes = c.input;

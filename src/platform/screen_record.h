@@ -1,0 +1,46 @@
+// What the screen shows: the byte each cell of a 25 x 80 grid was last
+// written with, and where the cursor stands. It follows the screen, so a
+// repaint can draw the picture again and a write can be told apart from a
+// rewrite of what is already there.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+namespace rumo {
+
+class ScreenRecord {
+ public:
+  static constexpr int kRows = 25;
+  static constexpr int kCols = 80;
+
+  ScreenRecord() { clear(); }
+
+  void locate(std::int64_t row, std::int64_t col);
+  // Writes at the cursor and moves it on; what falls outside the grid is not
+  // kept. A carriage return and a line feed move the cursor as a terminal's
+  // do, and a bell shows nothing.
+  void write(std::string_view bytes);
+  // Every cell blank; the cursor stays where it was.
+  void clear();
+  void show_cursor(bool shown);
+  // One cell, set from outside: for a test's picture of what was there.
+  void put(int row, int col, char byte);
+
+  // Whether anything visible has changed since the last call.
+  bool take_changed();
+  std::int64_t cursor_row() const { return row_; }
+  std::int64_t cursor_col() const { return col_; }
+  // The kCols bytes of a row, 1 to kRows.
+  std::string_view row(int row) const { return {cells_[row - 1].data(), kCols}; }
+
+ private:
+  std::array<std::array<char, kCols>, kRows> cells_;
+  std::int64_t row_ = 1;
+  std::int64_t col_ = 1;
+  bool cursor_shown_ = true;
+  bool changed_ = false;
+};
+
+}  // namespace rumo
