@@ -1,0 +1,212 @@
+// The real platform's waits over pipes and a pseudo-terminal, with the
+// scripted clock: nothing sleeps, and every moment is exact.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <pty.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/fake_clock.h"
+#include "platform/real_platform.h"
+
+namespace rumo {
+namespace {
+
+constexpr std::int64_t kPeriod = kNsPerSecond / 60;
+
+std::string read_available(int fd) {
+  std::string bytes;
+  char chunk[4096];
+  ssize_t n;
+  while ((n = read(fd, chunk, sizeof chunk)) > 0) bytes.append(chunk, static_cast<std::size_t>(n));
+  return bytes;
+}
+
+// The platform with its keyboard and its screen on pipes, not terminals.
+class PipedPlatform {
+ public:
+  PipedPlatform() {
+    if (pipe(keyboard_) != 0 || pipe(screen_) != 0) throw std::runtime_error("pipe");
+    fcntl(screen_[0], F_SETFL, O_NONBLOCK);
+    StartUp start;
+    start.ticks_per_second = 60;
+    start.codeset = "UTF-8";
+    start.screen = {screen_[1], false, false};
+    start.keyboard_fd = keyboard_[0];
+    start.stdout_fd = screen_[1];
+    platform.emplace(start, clock, std::span<const SjisText>());
+  }
+  ~PipedPlatform() {
+    platform.reset();
+    for (int fd : {keyboard_[0], keyboard_[1], screen_[0], screen_[1]}) close(fd);
+  }
+
+  void type(std::string_view bytes) {
+    if (write(keyboard_[1], bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) throw std::runtime_error("write");
+  }
+  std::string screen_bytes() { return read_available(screen_[0]); }
+  // One tick's worth of the platform: the pacing step, then every key it finds.
+  std::vector<std::uint16_t> tick() {
+    platform->pace_tick();
+    std::vector<std::uint16_t> keys;
+    while (platform->poll_key()) keys.push_back(platform->last_key());
+    return keys;
+  }
+
+  ScriptedClock clock;
+  std::optional<RealPlatform> platform;
+
+ private:
+  int keyboard_[2];
+  int screen_[2];
+};
+
+struct EscapeCase {
+  const char* name;
+  std::int64_t rest_after;  // when the rest of the sequence comes after ESC
+  std::vector<std::uint16_t> keys;
+};
+
+class EscapeWindow : public ::testing::TestWithParam<EscapeCase> {};
+
+TEST_P(EscapeWindow, TheRestOfASequenceCountsWithinTenMillisecondsOfTheEscape) {
+  PipedPlatform p;
+  const std::int64_t start = p.clock.monotonic_ns();
+  p.type("\x1b");
+  p.clock.at(start + GetParam().rest_after, [&] { p.type("[A"); });
+  std::vector<std::uint16_t> keys;
+  for (char frame : {'1', '2', '3'}) {
+    // Drawing that changes the screen keeps the ticks on their grid.
+    p.platform->bios_write({&frame, 1});
+    for (std::uint16_t key : p.tick()) keys.push_back(key);
+  }
+  EXPECT_EQ(keys, GetParam().keys);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Arrivals, EscapeWindow,
+    ::testing::Values(EscapeCase{"CursorKeySplitOnTheWay", 5 * kNsPerMs, {kEscapeKey}},
+                      EscapeCase{"EscapeAloneThenTwoKeys", 15 * kNsPerMs, {kEscapeKey, '[', 'A'}}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+TEST(Waits, AKeyEndsTheTicksWaitAtOnce) {
+  PipedPlatform p;
+  const std::int64_t start = p.clock.monotonic_ns();
+  // Drawing that changes the screen keeps the ticks on their grid.
+  p.platform->bios_write("a");
+  EXPECT_TRUE(p.tick().empty());
+  p.platform->bios_write("b");
+  p.clock.at(start + 3 * kNsPerMs, [&] { p.type("x"); });
+  EXPECT_EQ(p.tick(), std::vector<std::uint16_t>{'x'});
+  EXPECT_EQ(p.clock.monotonic_ns(), start + 3 * kNsPerMs);
+}
+
+struct RunAheadCase {
+  const char* name;
+  bool twinkle;  // every tick writes the same star form again
+  bool frozen_wall;
+  std::vector<int> bursts;  // the first tick of each run of ticks begun together
+};
+
+class RunAhead : public ::testing::TestWithParam<RunAheadCase> {};
+
+// The wall clock starts a quarter into its second: a second's ticks, 60, run
+// on the monotonic grid from there.
+TEST_P(RunAhead, IdleTicksRunAheadWithinTheirWallClockSecondAndNoFurther) {
+  const RunAheadCase& c = GetParam();
+  PipedPlatform p;
+  if (c.frozen_wall) p.clock.freeze_wall();
+  const std::int64_t start = p.clock.monotonic_ns();
+  const std::int64_t wall_start = p.clock.wall_ns();
+  std::vector<int> bursts;
+  std::int64_t last_begin = -1;
+  for (int i = 0; i < 150; ++i) {
+    p.tick();
+    const std::int64_t begun = p.clock.monotonic_ns();
+    const std::int64_t due = start + i * kPeriod;
+    if (begun != last_begin) bursts.push_back(i);
+    last_begin = begun;
+    EXPECT_LE(begun, due) << "tick " << i;
+    EXPECT_LT(due - begun, kNsPerSecond) << "tick " << i;
+    if (!c.frozen_wall) {
+      EXPECT_EQ((wall_start + (begun - start)) / kNsPerSecond, (wall_start + (due - start)) / kNsPerSecond)
+          << "tick " << i << " ran in another second of the wall clock than it was due in";
+    }
+    if (c.twinkle) {
+      p.platform->bios_locate(2, 44);
+      p.platform->bios_write("\x81\x96");
+    }
+  }
+  EXPECT_EQ(bursts, c.bursts);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ticks, RunAhead,
+    ::testing::Values(RunAheadCase{"NothingDrawn", false, false, {0, 46, 106}},
+                      // The first form changes the screen, so the tick after it waits its turn.
+                      RunAheadCase{"TwinkleRewrites", true, false, {0, 1, 46, 106}},
+                      RunAheadCase{"FrozenWallClock", false, true, {0, 46, 92, 138}}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+TEST(Waits, WhatChangesTheScreenGoesOutWhenItsTickWasDueNotEarlier) {
+  PipedPlatform p;
+  const std::int64_t start = p.clock.monotonic_ns();
+  for (int i = 0; i <= 10; ++i) p.tick();  // idle, all begun at once
+  ASSERT_EQ(p.clock.monotonic_ns(), start);
+  p.screen_bytes();
+  p.platform->bios_write("frame");
+  const std::int64_t due_10 = start + 10 * kPeriod;
+  std::string just_before, just_after;
+  p.clock.at(due_10 - 1, [&] { just_before = p.screen_bytes(); });
+  p.clock.at(due_10 + 1, [&] { just_after = p.screen_bytes(); });
+  p.tick();
+  EXPECT_EQ(just_before, "");
+  EXPECT_EQ(just_after, "frame");
+  EXPECT_EQ(p.clock.monotonic_ns(), start + 11 * kPeriod);
+}
+
+// The platform on a pseudo-terminal of its own; nothing of the test
+// process's terminal is touched.
+TEST(Waits, AContinueAfterAStopNeverSeenTakesTheTerminalAgain) {
+  int master = -1, slave = -1;
+  winsize size = {};
+  size.ws_row = 25;
+  size.ws_col = 80;
+  ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, &size), 0);
+  fcntl(master, F_SETFL, O_NONBLOCK);
+  termios cooked{};
+  tcgetattr(slave, &cooked);
+  {
+    ScriptedClock clock;
+    StartUp start;
+    start.ticks_per_second = 60;
+    start.codeset = "UTF-8";
+    start.screen = {slave, true, false};
+    start.keyboard_fd = slave;
+    start.stdout_fd = slave;
+    RealPlatform platform(start, clock, {});
+    platform.bios_set_cursor_mode(kAnimationCursorMode);
+    platform.bios_locate(3, 4);
+    platform.bios_write("ab");
+    platform.pace_tick();
+    read_available(master);
+    // What a shell does to a terminal while the program it ran is stopped.
+    tcsetattr(slave, TCSANOW, &cooked);
+    raise(SIGCONT);
+    platform.pace_tick();
+    termios now{};
+    tcgetattr(slave, &now);
+    EXPECT_EQ(now.c_lflag & (ICANON | ECHO), 0u);
+    // Taken again, then the picture drawn again with the cursor where it stood.
+    EXPECT_EQ(read_available(master), "\x1b[?7l\x1b[?25l\x1b[2J\x1b[3;4Hab\x1b[3;6H");
+  }
+  close(master);
+  close(slave);
+}
+
+}  // namespace
+}  // namespace rumo
