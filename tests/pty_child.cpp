@@ -42,6 +42,7 @@ PtyChild::PtyChild(const Body& body, const std::string& program, const ChildOpti
     const rlimit no_core = {0, 0};
     setrlimit(RLIMIT_CORE, &no_core);
     setenv("LC_ALL", "C.UTF-8", 1);
+    setenv("TERM", "xterm", 1);
     for (const auto& [name, value] : options.env) {
       if (value) {
         setenv(name.c_str(), value->c_str(), 1);
@@ -147,6 +148,20 @@ termios PtyChild::settings() const {
   return now;
 }
 
+int PtyChild::unread_input() const {
+  int count = 0;
+  ioctl(slave_, FIONREAD, &count);
+  return count;
+}
+
+bool PtyChild::read_until_unread_input(std::chrono::milliseconds deadline) {
+  const auto until = std::chrono::steady_clock::now() + deadline;
+  while (unread_input() == 0) {
+    if (std::chrono::steady_clock::now() >= until || !pump(20)) return false;
+  }
+  return true;
+}
+
 void PtyChild::close_master() {
   if (master_ >= 0) close(master_);
   master_ = -1;
@@ -156,6 +171,29 @@ bool same_settings(const termios& a, const termios& b) {
   return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_lflag == b.c_lflag &&
          a.c_cflag == b.c_cflag && a.c_cc[VMIN] == b.c_cc[VMIN] && a.c_cc[VTIME] == b.c_cc[VTIME] &&
          a.c_cc[VINTR] == b.c_cc[VINTR];
+}
+
+bool is_raw(const termios& t) {
+  return !(t.c_lflag & (ICANON | ECHO | ISIG)) && !(t.c_iflag & (IXON | IXOFF)) && t.c_cc[VMIN] == 0 &&
+         t.c_cc[VTIME] == 0;
+}
+
+bool ends_with(std::string_view text, std::string_view tail) {
+  return text.size() >= tail.size() && text.substr(text.size() - tail.size()) == tail;
+}
+
+bool exited_with(int status, int code) { return status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == code; }
+
+bool killed_by(int status, int signo) { return status != -1 && WIFSIGNALED(status) && WTERMSIG(status) == signo; }
+
+void echo_keys_until_q(RealPlatform& p) {
+  p.write_stdout("ready");
+  while (true) {
+    p.pace_tick();
+    if (!p.poll_key()) continue;
+    p.write_stdout("[" + std::to_string(p.last_key()) + "]");
+    if (p.last_key() == 'q') return;
+  }
 }
 
 }  // namespace rumo::testing

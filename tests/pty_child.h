@@ -18,7 +18,7 @@ namespace rumo::testing {
 
 struct ChildOptions {
   // Set, or unset when nullopt, in the child before the platform starts.
-  // LC_ALL is C.UTF-8 unless given here.
+  // LC_ALL is C.UTF-8 and TERM xterm unless given here.
   std::map<std::string, std::optional<std::string>> env;
   std::vector<std::string> args;
   std::vector<SjisText> probe_characters;
@@ -52,6 +52,10 @@ class PtyChild {
   const termios& settings_before() const { return before_; }
   const std::string& output() const { return output_; }
   void close_master();
+  // Typed on the terminal and not read by anyone yet.
+  int unread_input() const;
+  // Reads until something typed waits unread, or the deadline passes.
+  bool read_until_unread_input(std::chrono::milliseconds deadline = std::chrono::seconds(5));
 
  private:
   PtyChild(const Body& body, const std::string& program, const ChildOptions& options);
@@ -72,5 +76,21 @@ class PtyChild {
 
 // The terminal settings that matter for a program that borrows a terminal.
 bool same_settings(const termios& a, const termios& b);
+// No line editing, echo, signal keys or flow control, reads that return at once.
+bool is_raw(const termios& t);
+
+// What a terminal gets back on the way out: the cursor and line wrapping,
+// after the prompt's line below the scene.
+inline constexpr std::string_view kGiveBackBytes = "\x1b[?25h\x1b[?7h";
+inline constexpr std::string_view kBelowScene = "\x1b[11;1H\r\n";
+
+bool ends_with(std::string_view text, std::string_view tail);
+// For wait statuses; -1, a child still running at its deadline, is neither.
+bool exited_with(int status, int code);
+bool killed_by(int status, int signo);
+
+// A body for PtyChild: ticks and reports every key as "[code]" until a "q"
+// comes, after writing "ready".
+void echo_keys_until_q(RealPlatform& p);
 
 }  // namespace rumo::testing

@@ -15,14 +15,12 @@
 #include <sstream>
 
 #include "pty_child.h"
+#include "temp_dir.h"
+#include "tmux_session.h"
 #include "scene/double_byte_characters.h"
 
 namespace rumo::testing {
 namespace {
-
-constexpr std::string_view kGiveBackBytes = "\x1b[?25h\x1b[?7h";
-// Column 1 of the row below the scene, where the shell's prompt begins.
-const std::string kBelowScene = "\x1b[11;1H\r\n";
 
 std::string utf8_of(SjisText sjis) {
   iconv_t cd = iconv_open("UTF-8", "CP932");
@@ -35,48 +33,6 @@ std::string utf8_of(SjisText sjis) {
   iconv_close(cd);
   return std::string(out, out_ptr);
 }
-
-std::string read_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-bool ends_with(std::string_view text, std::string_view tail) {
-  return text.size() >= tail.size() && text.substr(text.size() - tail.size()) == tail;
-}
-
-bool exited_with(int status, int code) {
-  return status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == code;
-}
-bool killed_by(int status, int signo) {
-  return status != -1 && WIFSIGNALED(status) && WTERMSIG(status) == signo;
-}
-bool is_raw(const termios& t) {
-  return !(t.c_lflag & (ICANON | ECHO | ISIG)) && !(t.c_iflag & (IXON | IXOFF)) && t.c_cc[VMIN] == 0 &&
-         t.c_cc[VTIME] == 0;
-}
-
-// Ticks and reports every key as "[code]" until a "q" comes.
-void echo_keys_until_q(RealPlatform& p) {
-  p.write_stdout("ready");
-  while (true) {
-    p.pace_tick();
-    if (!p.poll_key()) continue;
-    p.write_stdout("[" + std::to_string(p.last_key()) + "]");
-    if (p.last_key() == 'q') return;
-  }
-}
-
-class TempDir : public ::testing::Test {
- protected:
-  void TearDown() override { std::filesystem::remove_all(dir_); }
-  std::string dir_ = [] {
-    char name[] = "/tmp/rumo-platform-XXXXXX";
-    return std::string(mkdtemp(name));
-  }();
-};
 
 TEST(RealPlatform, ConsoleSequencesGoOutByteForByteAndTheTerminalComesBack) {
   PtyChild child([](RealPlatform& p) {
@@ -212,7 +168,7 @@ TEST(RealPlatform, CtrlCWritesCaretCAndEndsWithStatusZero) {
   child.write("\x03");
   EXPECT_TRUE(exited_with(child.wait_exit(), 0));
   const std::string& out = child.output();
-  EXPECT_NE(out.find("ready^C" + kBelowScene + std::string(kGiveBackBytes)), std::string::npos) << out;
+  EXPECT_NE(out.find("ready^C" + std::string(kBelowScene) + std::string(kGiveBackBytes)), std::string::npos) << out;
   EXPECT_TRUE(ends_with(out, kGiveBackBytes));
   EXPECT_TRUE(same_settings(child.settings(), child.settings_before()));
 }
@@ -311,7 +267,7 @@ TEST(RealPlatform, ACrashGivesTheTerminalBackFromTheHandler) {
     std::raise(SIGSEGV);
   });
   EXPECT_TRUE(killed_by(child.wait_exit(), SIGSEGV));
-  EXPECT_TRUE(ends_with(child.output(), "ready" + kBelowScene + std::string(kGiveBackBytes)));
+  EXPECT_TRUE(ends_with(child.output(), "ready" + std::string(kBelowScene) + std::string(kGiveBackBytes)));
   EXPECT_TRUE(same_settings(child.settings(), child.settings_before()));
 }
 

@@ -1,18 +1,13 @@
 // The real rumo with no terminal at all writes, byte for byte, the streams
 // recorded beside the project, under the conditions they were recorded in.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -20,13 +15,12 @@
 #include <vector>
 
 #include "japanese_locales.h"
+#include "no_terminal_run.h"
 #include "tmux_session.h"
 
 namespace rumo::testing {
 namespace {
 
-using std::chrono::milliseconds;
-using std::chrono::steady_clock;
 
 const std::string kStreams = RUMO_STREAMS_DIR;
 const std::string kFrozenClock = "2026-12-21 10:07:30";
@@ -48,11 +42,6 @@ struct RecordedStream {
 
 void PrintTo(const RecordedStream& c, std::ostream* os) { *os << c.file; }
 
-struct Outcome {
-  std::string output;
-  std::optional<int> status;  // as a shell gives it; none: still running when reading stopped
-};
-
 std::string gunzip(const std::string& path) {
   FILE* pipe = popen(("gzip -dc " + shell_quote(path)).c_str(), "r");
   if (pipe == nullptr) throw std::runtime_error("cannot run gzip");
@@ -62,69 +51,6 @@ std::string gunzip(const std::string& path) {
   while ((n = fread(chunk, 1, sizeof chunk, pipe)) > 0) bytes.append(chunk, n);
   if (pclose(pipe) != 0) throw std::runtime_error("gzip -dc failed on " + path);
   return bytes;
-}
-
-// Opens /dev/null, or a file holding `bytes` that is gone from its folder already.
-int open_input(const std::optional<std::string>& bytes) {
-  if (!bytes) return open("/dev/null", O_RDONLY | O_CLOEXEC);
-  char path[] = "/tmp/rumo-input-XXXXXX";
-  close(mkstemp(path));
-  std::ofstream(path, std::ios::binary) << *bytes;
-  const int fd = open(path, O_RDONLY | O_CLOEXEC);
-  unlink(path);
-  return fd;
-}
-
-int shell_status(int wait_status) {
-  return WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : 128 + WTERMSIG(wait_status);
-}
-
-// Runs rumo in a session of its own, so that it has no controlling terminal,
-// with standard output and standard error one pipe. Reads until rumo ends,
-// `enough` bytes have come or the deadline passes; a rumo still running then
-// is killed.
-Outcome run_without_terminal(std::vector<std::string> env, std::vector<std::string> args, int input,
-                             std::size_t enough) {
-  args.insert(args.begin(), "rumo");
-  std::vector<char*> argv, envp;
-  for (auto& arg : args) argv.push_back(arg.data());
-  for (auto& variable : env) envp.push_back(variable.data());
-  argv.push_back(nullptr);
-  envp.push_back(nullptr);
-  int out[2];
-  if (pipe2(out, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
-  const pid_t pid = fork();
-  if (pid < 0) throw std::runtime_error("fork");
-  if (pid == 0) {
-    setsid();
-    dup2(input, STDIN_FILENO);
-    dup2(out[1], STDOUT_FILENO);
-    dup2(out[1], STDERR_FILENO);
-    execve(RUMO_BINARY, argv.data(), envp.data());
-    _exit(127);
-  }
-  close(out[1]);
-  Outcome run;
-  const auto until = steady_clock::now() + kDeadline;
-  bool ended = false;
-  while (!ended && run.output.size() < enough) {
-    const auto left = std::chrono::duration_cast<milliseconds>(until - steady_clock::now()).count();
-    pollfd p = {out[0], POLLIN, 0};
-    if (left <= 0 || poll(&p, 1, static_cast<int>(left)) <= 0) break;
-    char chunk[65536];
-    const ssize_t n = read(out[0], chunk, sizeof chunk);
-    if (n > 0) run.output.append(chunk, static_cast<std::size_t>(n));
-    ended = n <= 0;
-  }
-  int wait_status = 0;
-  if (waitpid(pid, &wait_status, ended ? 0 : WNOHANG) == pid) {
-    run.status = shell_status(wait_status);
-  } else {
-    kill(pid, SIGKILL);
-    waitpid(pid, &wait_status, 0);
-  }
-  close(out[0]);
-  return run;
 }
 
 std::string escaped(std::string_view bytes) {
@@ -171,11 +97,15 @@ TEST_P(RecordedStreams, OutputWithNoTerminalIsTheRecordedStream) {
   const int input = open_input(c.input);
   ASSERT_GE(input, 0);
   const std::string locale = c.locale;
-  const Outcome run = run_without_terminal(
-      {"PATH=/usr/bin:/bin", "LD_PRELOAD=" + libfaketime(), "FAKETIME=" + kFrozenClock, "FAKETIME_DONT_FAKE_MONOTONIC=1",
-       "RUMO_TICKS_PER_SECOND=" + kTicksPerSecond, "COMSPEC=/bin/true", "LANG=" + locale, "LC_ALL=" + locale,
-       "LOCPATH=" + locpath_},
-      c.args, input, recorded.size() + (c.status ? kContext : 0));
+  NoTerminalRun how;
+  how.env = {"PATH=/usr/bin:/bin", "LD_PRELOAD=" + libfaketime(), "FAKETIME=" + kFrozenClock,
+             "FAKETIME_DONT_FAKE_MONOTONIC=1", "RUMO_TICKS_PER_SECOND=" + kTicksPerSecond, "COMSPEC=/bin/true",
+             "LANG=" + locale, "LC_ALL=" + locale, "LOCPATH=" + locpath_};
+  how.args = c.args;
+  how.input = input;
+  how.enough = recorded.size() + (c.status ? kContext : 0);
+  how.deadline = kDeadline;
+  const Outcome run = run_without_terminal(how);
   close(input);
   const std::string output = c.status ? run.output : run.output.substr(0, recorded.size());
   EXPECT_TRUE(same_bytes(recorded, output));

@@ -24,5 +24,12 @@ TEST(TicksPerSecond, TheRefusalNamesTheVariableAndTheRange) {
             "rumo: RUMO_TICKS_PER_SECOND must be a whole number from 0 to 100000, not \"fast\"\n");
 }
 
+TEST(TicksPerSecond, TheRefusalShowsTheValueWithNothingATerminalWouldObey) {
+  // A title change, a bell, a backslash and a UTF-8 character.
+  EXPECT_EQ(tick_rate_error("\x1b]0;x\a\\9\xC3\xA9"),
+            "rumo: RUMO_TICKS_PER_SECOND must be a whole number from 0 to 100000, not "
+            "\"\\x1b]0;x\\x07\\\\9\\xc3\\xa9\"\n");
+}
+
 }  // namespace
 }  // namespace rumo

@@ -1,0 +1,191 @@
+// What rumo does where a hostile user or a broken set-up pushes it: keys
+// that come from elsewhere than the terminal, a one-row window, a screen
+// whose reader has gone, a command line too long to run.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "no_terminal_run.h"
+#include "pty_child.h"
+#include "temp_dir.h"
+#include "tmux_session.h"
+
+namespace rumo::testing {
+namespace {
+
+const std::string kWayOut = std::string(kBelowScene) + std::string(kGiveBackBytes);
+// Drawn when the scene is set up: the left roadside strip's place.
+constexpr std::string_view kSceneDrawn = "\x1b[8;9H";
+
+// The real rumo on a pty whose keys it cannot read: standard input is /dev/null.
+ChildOptions keys_from_elsewhere() {
+  ChildOptions options;
+  options.answer_width = 0;
+  options.before = [] {
+    const int null = open("/dev/null", O_RDONLY);
+    dup2(null, STDIN_FILENO);
+    close(null);
+  };
+  return options;
+}
+
+struct SignalKeyCase {
+  const char* name;
+  const char* key;
+  int signo;
+};
+
+class SignalKeys : public ::testing::TestWithParam<SignalKeyCase> {};
+
+TEST_P(SignalKeys, WorkOnTheScreenWhenKeysComeFromElsewhere) {
+  PtyChild rumo(RUMO_BINARY, keys_from_elsewhere());
+  ASSERT_TRUE(rumo.read_until(kSceneDrawn));
+  const termios taken = rumo.settings();
+  EXPECT_NE(taken.c_lflag & ISIG, 0u);
+  EXPECT_EQ(taken.c_lflag & (ICANON | ECHO), 0u);
+  rumo.write(GetParam().key);
+  EXPECT_TRUE(killed_by(rumo.wait_exit(), GetParam().signo));
+  EXPECT_TRUE(ends_with(rumo.output(), kWayOut));
+  EXPECT_TRUE(same_settings(rumo.settings(), rumo.settings_before()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, SignalKeys,
+                         ::testing::Values(SignalKeyCase{"CtrlC", "\x03", SIGINT},
+                                           SignalKeyCase{"CtrlBackslash", "\x1c", SIGQUIT}),
+                         [](const auto& p) { return std::string(p.param.name); });
+
+TEST(Faults, WhatWasTypedOnAScreenThatGivesNoKeysIsDiscardedOnTheWayOut) {
+  PtyChild rumo(RUMO_BINARY, keys_from_elsewhere());
+  ASSERT_TRUE(rumo.read_until(kSceneDrawn));
+  rumo.write("rm -rf ~\r");
+  ASSERT_TRUE(rumo.read_until_unread_input());
+  rumo.signal(SIGTERM);
+  EXPECT_TRUE(killed_by(rumo.wait_exit(), SIGTERM));
+  EXPECT_EQ(rumo.unread_input(), 0);
+}
+
+struct WindowCase {
+  const char* name;
+  int width;
+  int height;
+};
+
+class OneRowWindow : public TempDir, public ::testing::WithParamInterface<WindowCase> {};
+
+// Such a window answers the width probe with row 1, as a modified F3 key
+// would come; the program must neither take it for Esc nor wait for it.
+TEST_P(OneRowWindow, RunsNothingWhenNoKeyIsPressed) {
+  const std::string recorder = dir_ + "/recorder";
+  const std::string ran = dir_ + "/ran";
+  std::ofstream(recorder) << "#!/bin/sh\necho \"$@\" >> " << shell_quote(ran) << "\n";
+  std::filesystem::permissions(recorder, std::filesystem::perms::owner_all);
+  TmuxOptions options;
+  options.width = GetParam().width;
+  options.height = GetParam().height;
+  options.env = {{"COMSPEC", recorder}};
+  TmuxSession session(options);
+  // Two seconds, unless something runs or the program ends first.
+  session.wait_for([&] { return std::filesystem::exists(ran) || !session.running(); }, std::chrono::seconds(2));
+  EXPECT_FALSE(std::filesystem::exists(ran)) << read_file(ran);
+  EXPECT_TRUE(session.running());
+  session.signal_rumo(SIGTERM);
+  EXPECT_EQ(session.wait_for_exit(), 128 + SIGTERM);
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, OneRowWindow,
+                         ::testing::Values(WindowCase{"EightyByOne", 80, 1}, WindowCase{"OneByOne", 1, 1}),
+                         [](const auto& p) { return std::string(p.param.name); });
+
+class GoneReader : public ::testing::TestWithParam<bool> {};
+
+// With no terminal the screen is standard output; its reader gone, the
+// program ends as SIGPIPE would end it, also when SIGPIPE was ignored.
+TEST_P(GoneReader, EndsTheProgramWhoseScreenItWas) {
+  NoTerminalRun run;
+  run.env = {"PATH=/usr/bin:/bin", "LC_ALL=C.UTF-8", "RUMO_TICKS_PER_SECOND=100000"};
+  run.enough = 1000;
+  run.close_reader = true;
+  run.sigpipe_ignored = GetParam();
+  EXPECT_EQ(run_without_terminal(run).status, 128 + SIGPIPE);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sigpipe, GoneReader, ::testing::Bool(),
+                         [](const auto& p) { return std::string(p.param ? "Ignored" : "Default"); });
+
+TEST(Faults, AGoneReaderOfStandardOutputChangesNothingWhileTheScreenIsATerminal) {
+  ChildOptions options;
+  options.answer_width = 0;
+  options.env["RUMO_TICKS_PER_SECOND"] = "1000";
+  options.before = [] {
+    int fds[2];
+    if (pipe(fds) != 0) _exit(98);
+    dup2(fds[1], STDOUT_FILENO);
+    close(fds[0]);
+    close(fds[1]);
+  };
+  PtyChild rumo(RUMO_BINARY, options);
+  ASSERT_TRUE(rumo.read_until("\x1b[2;5H"));
+  const std::size_t mark = rumo.output().size();
+  // A ride step's ripples: the animation goes on.
+  ASSERT_TRUE(rumo.read_until("\x1b[11;", mark));
+  rumo.signal(SIGTERM);
+  EXPECT_TRUE(killed_by(rumo.wait_exit(), SIGTERM));
+}
+
+bool kernel_passes_argument_of(std::size_t length) {
+  std::string argument(length, 'x');
+  char* argv[] = {const_cast<char*>("true"), argument.data(), nullptr};
+  pid_t pid = -1;
+  if (posix_spawn(&pid, "/bin/true", nullptr, nullptr, argv, environ) != 0) return false;
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+class LongCommandLine : public TempDir {
+ protected:
+  // The longest argument Linux passes: 32 pages with its NUL.
+  const std::size_t longest_ = 32 * static_cast<std::size_t>(sysconf(_SC_PAGESIZE)) - 1;
+};
+
+TEST_F(LongCommandLine, OneTheInterpreterCannotBeGivenIsRefusedAtStart) {
+  ASSERT_TRUE(kernel_passes_argument_of(longest_));
+  ASSERT_FALSE(kernel_passes_argument_of(longest_ + 1));
+  // Two arguments, each short enough, joined by a blank into one too long.
+  ChildOptions options;
+  options.args = {std::string(longest_ / 2, 'a'), std::string(longest_ - longest_ / 2, 'b')};
+  PtyChild rumo(RUMO_BINARY, options);
+  EXPECT_TRUE(exited_with(rumo.wait_exit(), 1));
+  EXPECT_EQ(rumo.output(), "rumo: the command line is " + std::to_string(longest_ + 1) +
+                               " bytes long; the command interpreter takes at most " + std::to_string(longest_) +
+                               "\r\n");
+  EXPECT_TRUE(same_settings(rumo.settings(), rumo.settings_before()));
+}
+
+TEST_F(LongCommandLine, TheLongestThereIsRunsWhole) {
+  const std::string ran = dir_ + "/ran";
+  const std::string command = "echo whole > " + shell_quote(ran) + " #";
+  ChildOptions options;
+  options.answer_width = 0;
+  options.env["COMSPEC"] = "/bin/sh";
+  options.args = {command, std::string(longest_ - command.size() - 1, 'p')};
+  PtyChild rumo(RUMO_BINARY, options);
+  ASSERT_TRUE(rumo.read_until(kSceneDrawn));
+  rumo.write("x");
+  const std::size_t mark = rumo.output().size();
+  // Drawn again once the command line has run.
+  ASSERT_TRUE(rumo.read_until(kSceneDrawn, mark));
+  EXPECT_EQ(read_file(ran), "whole\n");
+  rumo.signal(SIGTERM);
+  EXPECT_TRUE(killed_by(rumo.wait_exit(), SIGTERM));
+}
+
+}  // namespace
+}  // namespace rumo::testing

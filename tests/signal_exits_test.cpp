@@ -1,0 +1,82 @@
+// Every way a signal ends rumo gives the terminal back first: its settings,
+// the cursor, line wrapping and the prompt's line below the scene.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <string.h>
+#include <sys/resource.h>
+
+#include <string>
+
+#include "platform/signals.h"
+#include "pty_child.h"
+
+namespace rumo::testing {
+namespace {
+
+const std::string kWayOut = std::string(kBelowScene) + std::string(kGiveBackBytes);
+
+std::string signal_name(int signo) {
+  if (const char* abbreviation = sigabbrev_np(signo)) return abbreviation;
+  return "RTMIN" + std::to_string(signo - SIGRTMIN);
+}
+
+class TerminatingSignal : public ::testing::TestWithParam<int> {};
+
+TEST_P(TerminatingSignal, GivesTheTerminalBackAndEndsTheProgramAsItWould) {
+  const int signo = GetParam();
+  PtyChild child([](RealPlatform& p) {
+    p.enable_break_checking();
+    p.bios_set_cursor_mode(kAnimationCursorMode);
+    echo_keys_until_q(p);
+  });
+  ASSERT_TRUE(child.read_until("ready"));
+  ASSERT_TRUE(is_raw(child.settings()));
+  child.signal(signo);
+  const int status = child.wait_exit();
+  EXPECT_TRUE(killed_by(status, signo)) << "wait status " << status;
+  EXPECT_TRUE(ends_with(child.output(), kWayOut)) << ::testing::PrintToString(child.output());
+  EXPECT_TRUE(same_settings(child.settings(), child.settings_before()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Every, TerminatingSignal, ::testing::ValuesIn(terminating_signals()),
+                         [](const auto& p) { return signal_name(p.param); });
+
+[[gnu::noinline]] int descend(volatile int depth) {
+  volatile char frame[512];
+  frame[0] = static_cast<char>(depth);
+  return descend(depth + 1) + frame[0];
+}
+
+TEST(Exits, AStackOverflowStillGivesTheTerminalBack) {
+  PtyChild child([](RealPlatform& p) {
+    p.bios_set_cursor_mode(kAnimationCursorMode);
+    p.write_stdout("ready");
+    p.pace_tick();
+    descend(0);
+  });
+  EXPECT_TRUE(killed_by(child.wait_exit(), SIGSEGV));
+  EXPECT_TRUE(ends_with(child.output(), "ready" + kWayOut)) << ::testing::PrintToString(child.output());
+  EXPECT_TRUE(same_settings(child.settings(), child.settings_before()));
+}
+
+TEST(Exits, ACpuLimitGivesTheTerminalBackWithoutAnyoneSendingASignal) {
+  ChildOptions options;
+  options.env["RUMO_TICKS_PER_SECOND"] = "0";
+  options.before = [] {
+    const rlimit one_second = {1, RLIM_INFINITY};
+    setrlimit(RLIMIT_CPU, &one_second);
+  };
+  // Unpaced ticks that draw nothing: a second of the processor comes soon.
+  PtyChild child(
+      [](RealPlatform& p) {
+        p.bios_set_cursor_mode(kAnimationCursorMode);
+        while (true) p.pace_tick();
+      },
+      options);
+  EXPECT_TRUE(killed_by(child.wait_exit(std::chrono::seconds(30)), SIGXCPU));
+  EXPECT_TRUE(ends_with(child.output(), kWayOut));
+  EXPECT_TRUE(same_settings(child.settings(), child.settings_before()));
+}
+
+}  // namespace
+}  // namespace rumo::testing
