@@ -3,6 +3,10 @@
 #include <signal.h>
 
 #include <array>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
 
 #include "screen_picture.h"
 #include "tmux_session.h"
@@ -38,6 +42,13 @@ ScreenPicture scene_with_figure(const std::array<std::string, 4>& figure) {
   picture.put(1, 1, "1995/4/7(金) 09:05");
   for (int row = 0; row < 4; ++row) picture.put(7 + row, 36, figure[row]);
   return picture;
+}
+
+using ScreenTest = std::function<bool(const std::vector<std::string>&)>;
+
+// Whether the screen comes to pass `test` before the deadline.
+bool comes_to(const TmuxSession& session, const ScreenTest& test, milliseconds deadline = seconds(10)) {
+  return test(session.wait_for_screen(test, deadline));
 }
 
 bool has_rumo_scene(const std::vector<std::string>& screen) {
@@ -114,7 +125,7 @@ TEST(EndToEnd, BannerKeyClearsTheScreenFirst) {
   session.send_keys({"x"});
   ASSERT_EQ(session.wait_for_exit(), 0);
   const std::string all = joined(session.screen(), "");
-  // Nothing but the banner (which stands wherever the cursor was) is left.
+  // Nothing but the banner, at the top left, is left.
   EXPECT_EQ(all.find_first_not_of(' '), all.find("RUMO v1.01 by VELTA"));
   EXPECT_EQ(all.substr(all.find("RUMO")), "RUMO v1.01 by VELTA");
 }
@@ -138,6 +149,134 @@ TEST(EndToEnd, StopAndContinue) {
   session.send_keys({"x"});
   EXPECT_EQ(session.wait_for_exit(), 0);
   EXPECT_EQ(session.stty_after(), session.stty_before());
+}
+
+// Where the picture meets the shell: what is left where, and where the shell's
+// prompt begins, at column 1 of a line of its own.
+struct EdgeCase {
+  const char* name;
+  std::vector<std::string> args;
+  std::map<std::string, std::string> env;  // on top of the slow run's
+  std::vector<std::string> keys;           // tmux key names, sent once the scene is up
+  int signo;                               // sent once the scene is up; 0: none
+  int status;                              // -1: still running, and looked at so
+  int text_row;                            // `text` begins at column 1 of this row; 0: anywhere
+  const char* text;
+  int prompt_row;  // the shell begins at column 1 of this row; 0: not looked at
+  const char* shell_says = "";  // what the shell writes there first
+};
+
+class Edges : public ::testing::TestWithParam<EdgeCase> {};
+
+TEST_P(Edges, TextAtTheTopLeftAndThePromptOnALineOfItsOwn) {
+  const EdgeCase& c = GetParam();
+  TmuxOptions options = slow_run();
+  options.args = c.args;
+  for (const auto& [name, value] : c.env) options.env[name] = value;
+  TmuxSession session(options);
+  if (!c.keys.empty() || c.signo != 0) {
+    ASSERT_TRUE(comes_to(session, has_rumo_scene));
+    if (c.signo != 0) session.signal_rumo(c.signo);
+    session.send_keys(c.keys);
+  }
+  if (c.status == -1) {
+    const auto shows_text = [&](const std::vector<std::string>& s) {
+      return s.size() >= static_cast<std::size_t>(c.text_row) && s[c.text_row - 1].starts_with(c.text);
+    };
+    EXPECT_TRUE(shows_text(session.wait_for_screen(shows_text))) << joined(session.screen());
+    return;
+  }
+  EXPECT_EQ(session.wait_for_exit(), c.status);
+  const auto screen = session.screen();
+  if (c.text_row != 0) {
+    EXPECT_TRUE(session.row(c.text_row).starts_with(c.text)) << joined(screen);
+  } else {
+    EXPECT_NE(joined(screen).find(c.text), std::string::npos) << joined(screen);
+  }
+  if (c.prompt_row != 0) {
+    const int after_shell = c.prompt_row + (std::string_view(c.shell_says).empty() ? 0 : 1);
+    EXPECT_EQ(session.cursor(), std::make_pair(after_shell, 1)) << joined(screen);
+    EXPECT_EQ(session.row(c.prompt_row), c.shell_says);
+  }
+  EXPECT_EQ(session.stty_after(), session.stty_before());
+  EXPECT_TRUE(session.cursor_visible());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ends, Edges,
+    ::testing::Values(
+        EdgeCase{"BannerKey", {}, {}, {"x"}, 0, 0, 1, "RUMO v1.01 by VELTA", 2},
+        EdgeCase{"CommandLine",
+                 {"printf 'command output'; sleep 10"},
+                 {{"COMSPEC", "/bin/sh"}},
+                 {"x"},
+                 0,
+                 -1,
+                 1,
+                 "command output",
+                 0},
+        // "^C" stays where the cursor stood; the prompt comes below the scene.
+        EdgeCase{"CtrlC", {}, {}, {"C-c"}, 0, 0, 0, "^C", 12},
+        EdgeCase{"Sigterm", {}, {}, {}, SIGTERM, 128 + SIGTERM, 8, "        . ﾛO..ﾛ", 12, "Terminated"},
+        EdgeCase{"Help", {"--help"}, {}, {}, 0, 0, 1, "Usage: rumo [command line...]", 0},
+        EdgeCase{"Version", {"--version"}, {}, {}, 0, 0, 1, "rumo 1.01", 2},
+        EdgeCase{"DumbTerminal", {}, {{"TERM", "dumb"}}, {}, 0, 1, 1, "rumo: this terminal cannot move the cursor", 2}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+// The star lines and the strips are drawn only when the scene is set up, so
+// they come back after a wiped screen only by a repaint.
+bool stars_and_strips_back(const std::vector<std::string>& screen) {
+  const ScreenPicture launch = launch_scene();
+  return screen.size() >= 8 && screen[3] == launch.rows()[3] && screen[7].starts_with(launch.rows()[7].substr(0, 20));
+}
+
+TEST(Repaint, AfterAStopAClearInTheShellAndFg) {
+  TmuxOptions options = slow_run();
+  options.job_control = true;
+  TmuxSession session(options);
+  ASSERT_TRUE(comes_to(session, has_rumo_scene));
+  session.signal_rumo(SIGTSTP);
+  ASSERT_TRUE(session.wait_for([&] { return session.stopped(); }));
+  EXPECT_EQ(session.cursor(), std::make_pair(12, 1));
+  session.clear_in_shell();
+  ASSERT_TRUE(comes_to(session, [](const auto& s) { return !has_rumo_scene(s); }));
+  session.continue_job();
+  EXPECT_TRUE(comes_to(session, stars_and_strips_back, seconds(20))) << joined(session.screen());
+  session.send_keys({"x"});
+  EXPECT_EQ(session.wait_for_exit(), 0);
+}
+
+TEST(Repaint, AfterTheWindowIsWipedFromOutsideAndResized) {
+  TmuxSession session(slow_run());
+  ASSERT_TRUE(comes_to(session, has_rumo_scene));
+  session.wipe();
+  ASSERT_TRUE(comes_to(session, [](const auto& s) { return !has_rumo_scene(s); }));
+  session.resize(80, 24);
+  EXPECT_TRUE(comes_to(session, stars_and_strips_back, seconds(20))) << joined(session.screen());
+  EXPECT_TRUE(session.running());
+  session.send_keys({"x"});
+  EXPECT_EQ(session.wait_for_exit(), 0);
+}
+
+TEST(Repaint, NoneWhileACommandHasTheScreen) {
+  TmuxOptions options = slow_run();
+  options.env["COMSPEC"] = "/bin/sh";
+  options.args = {"printf 'command screen'; read line; printf 'after'; read line"};
+  TmuxSession session(options);
+  ASSERT_TRUE(comes_to(session, has_rumo_scene));
+  session.send_keys({"x"});
+  ASSERT_TRUE(session.wait_for_text(1, "command screen"));
+  session.resize(70, 20);
+  // Once the command has written again, a repaint would have come long before.
+  session.send_keys({"Enter"});
+  ASSERT_TRUE(session.wait_for_text(2, "after"));
+  const auto screen = session.screen();
+  EXPECT_EQ(screen[0], "command screen");
+  for (std::size_t row = 2; row < screen.size(); ++row) EXPECT_EQ(screen[row], "") << joined(screen);
+  session.send_keys({"Enter"});
+  EXPECT_TRUE(comes_to(session, has_rumo_scene));
+  session.signal_rumo(SIGTERM);
+  EXPECT_EQ(session.wait_for_exit(), 128 + SIGTERM);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "japanese_locales.h"
+#include "platform/command_line.h"
 #include "pty_child.h"
 #include "screen_picture.h"
 #include "tmux_session.h"
@@ -54,6 +55,19 @@ TEST(Terminal, LaunchDrawsStarsAndStripsBeforeTheClockAndTheRider) {
   EXPECT_EQ(launch.find(saddle), std::string::npos);
   EXPECT_GT(bytes.find(saddle), clock);
   EXPECT_TRUE(ends_by_sigterm(rumo));
+}
+
+TEST(Terminal, HelpAndVersionWriteTheirTextAndTouchNothingElse) {
+  for (const auto& [option, text] : {std::pair{"--help", kUsageText}, std::pair{"--version", kVersionText}}) {
+    ChildOptions options;
+    options.args = {option};
+    PtyChild rumo(RUMO_BINARY, options);
+    EXPECT_TRUE(exited_with(rumo.wait_exit(), 0)) << option;
+    std::string on_terminal;  // the terminal's own line ends
+    for (char c : text) on_terminal += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    EXPECT_EQ(rumo.output(), on_terminal);
+    EXPECT_TRUE(same_settings(rumo.settings(), rumo.settings_before())) << option;
+  }
 }
 
 TEST(Terminal, RedirectedStdoutTakesTheConsoleSequencesAndTheBanner) {

@@ -128,7 +128,10 @@ TmuxSession::TmuxSession(const TmuxOptions& options) {
             << "status=$?\n"
             << "while [ $status -eq 148 ]; do\n"
             << "  touch stopped\n"
-            << "  while [ ! -e go ]; do sleep 0.02; done\n"
+            << "  while [ ! -e go ]; do\n"
+            << "    if [ -e clear ]; then clear; rm clear; fi\n"
+            << "    sleep 0.02\n"
+            << "  done\n"
             << "  rm -f go stopped\n"
             << "  fg >/dev/null\n"
             << "  status=$?\n"
@@ -232,14 +235,29 @@ bool TmuxSession::wait_for(const std::function<bool()>& done, std::chrono::milli
 }
 
 std::string TmuxSession::stty_now() const {
-  std::string tty = tmux("display -p -t main '#{pane_tty}'");
-  while (!tty.empty() && tty.back() == '\n') tty.pop_back();
-  return run_capture("stty -g < " + shell_quote(tty) + " 2>/dev/null");
+  return run_capture("stty -g < " + shell_quote(pane_tty()) + " 2>/dev/null");
 }
 
 bool TmuxSession::stopped() const { return std::filesystem::exists(dir_ + "/stopped"); }
 
+void TmuxSession::clear_in_shell() const { std::ofstream(dir_ + "/clear"); }
+
 void TmuxSession::continue_job() const { std::ofstream(dir_ + "/go"); }
+
+std::string TmuxSession::pane_tty() const {
+  std::string tty = tmux("display -p -t main '#{pane_tty}'");
+  while (!tty.empty() && tty.back() == '\n') tty.pop_back();
+  return tty;
+}
+
+void TmuxSession::wipe() const { std::ofstream(pane_tty()) << "\x1b[H\x1b[2J" << std::flush; }
+
+std::pair<int, int> TmuxSession::cursor() const {
+  std::istringstream in(tmux("display -p -t main '#{cursor_y} #{cursor_x}'"));
+  int row = -1, col = -1;
+  in >> row >> col;
+  return {row + 1, col + 1};
+}
 
 std::string TmuxSession::stty_before() const { return read_file(dir_ + "/stty.before"); }
 std::string TmuxSession::stty_after() const { return read_file(dir_ + "/stty.after"); }

@@ -54,9 +54,14 @@ class TmuxSession {
   // runs among the program's descendants.
   void signal_rumo(int signo) const;
   void resize(int width, int height) const;
-  // With job_control: whether rumo is stopped now; continue_job() runs `fg`.
+  // With job_control: whether rumo is stopped now; the shell's `clear`
+  // while it is; continue_job() runs `fg`.
   bool stopped() const;
+  void clear_in_shell() const;
   void continue_job() const;
+  // Clears the pane's screen from outside, as another program writing to the
+  // terminal would.
+  void wipe() const;
 
   // Waits for rumo to end; its exit status as the shell reports it
   // (128 + n for signal n), or nothing when it is still running at the deadline.
@@ -71,12 +76,15 @@ class TmuxSession {
   std::string stty_before() const;
   std::string stty_after() const;
   bool cursor_visible() const;
+  // Where the cursor stands, 1-based: {row, column}.
+  std::pair<int, int> cursor() const;
   // A folder of the session's own, for files the case writes.
   const std::string& dir() const { return dir_; }
 
  private:
   std::string tmux(const std::string& arguments) const;
   std::optional<long> rumo_pid() const;
+  std::string pane_tty() const;
 
   std::string socket_;
   std::string dir_;
