@@ -7,15 +7,16 @@
 #include <string>
 #include <vector>
 
+#include "scene/choreography.h"
 #include "timing_statistics.h"
 
 namespace rumo_bench {
 
 inline constexpr double kTicksPerSecond = 60;
 inline constexpr double kPeriod = 1 / kTicksPerSecond;
-inline constexpr double kTicksPerPass = 3572;
 // The top line of the cycle standing alone, in UTF-8: drawn as the last frame
-// of a pass and as the first frame of the next, so every other one begins a pass.
+// of a pass and as the first frame of the next, so every other one begins a
+// pass of rumo::kTicksPerPass ticks.
 inline constexpr const char* kPassMarker = "   _\xEF\xBD\xA1\xEF\xBD\xA1_";
 inline constexpr const char* kClearScreen = "\x1b[2J";
 inline constexpr const char* kStarMark = "*";  // first in the star line: the first frame

@@ -127,7 +127,7 @@ void add_paced(ResultTable& table, const Options& options) {
     const double drift = median_of(runs, [](const PacedRun& run) { return run.drift; });
     std::size_t passes = 0;
     for (const PacedRun& run : runs) passes = std::max(passes, run.passes);
-    table.add("3", "drift over " + std::to_string(passes) + " pass(es) of 3572 periods", fixed(drift * 1e3, 2, "ms"),
+    table.add("3", "drift over " + std::to_string(passes) + " pass(es) of " + std::to_string(rumo::kTicksPerPass) + " periods", fixed(drift * 1e3, 2, "ms"),
               "|drift| <= 2 ms", verdict(drift, std::abs(drift) <= 0.002));
   }
   if (options.figures.contains(7)) {

@@ -42,7 +42,7 @@ PacedRun paced_run_figures(const ChildSession& session, double key_sent_at, cons
   run.bytes_per_pass = static_cast<double>(second.offset - first.offset);
   run.bytes_per_second = run.bytes_per_pass / (second.time - first.time);
   const Hit& last = markers[2 * run.passes];
-  run.drift = (last.time - first.time) - static_cast<double>(run.passes) * kTicksPerPass * kPeriod;
+  run.drift = (last.time - first.time) - static_cast<double>(run.passes * rumo::kTicksPerPass) * kPeriod;
   return run;
 }
 
