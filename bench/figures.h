@@ -30,9 +30,10 @@ struct PacedRun {
   long max_rss_kib = 0;
   std::size_t passes = 0;  // whole passes between markers
   // Without a whole pass these stay NaN.
-  double bytes_per_pass = NAN;    // from the first pass marker to the next
-  double bytes_per_second = NAN;  // over that pass
-  double drift = NAN;             // seconds, over all whole passes seen
+  double bytes_per_pass = NAN;       // from the first pass marker to the next
+  double bytes_per_second = NAN;     // over that pass
+  double wake_ups_per_second = NAN;  // voluntary context switches over that pass
+  double drift = NAN;                // seconds, over all whole passes seen
   TickPeriodFigures ticks;
   bool exited_cleanly = false;  // exit status 0 on the banner key
 };

@@ -5,7 +5,7 @@
 //                [--drift-minutes M] [--figures NAME,...] [--in-process NAME=VALUE]...
 //
 // --figures picks the measurements, all of them when not given: cpu, bytes,
-// tick-period, key-latency, start-up, unpaced-rate, memory, allocations.
+// tick-period, key-latency, start-up, unpaced-rate, memory, wake-ups, allocations.
 // --in-process takes the figures of the in-process benchmarks:
 // required_bytes_per_pass, tick_allocations, ride_step_allocations.
 #include <unistd.h>
@@ -27,7 +27,7 @@
 namespace rumo_bench {
 namespace {
 
-enum class Figure { kCpu, kBytes, kTickPeriod, kKeyLatency, kStartUp, kUnpacedRate, kMemory, kAllocations };
+enum class Figure { kCpu, kBytes, kTickPeriod, kKeyLatency, kStartUp, kUnpacedRate, kMemory, kWakeUps, kAllocations };
 
 struct FigureName {
   Figure figure;
@@ -43,6 +43,7 @@ constexpr FigureName kFigureNames[] = {
     {Figure::kStartUp, "start-up", "start-up"},
     {Figure::kUnpacedRate, "unpaced-rate", "unpaced rate"},
     {Figure::kMemory, "memory", "memory"},
+    {Figure::kWakeUps, "wake-ups", "wake-ups"},
     {Figure::kAllocations, "allocations", "allocations"},
 };
 
@@ -59,8 +60,13 @@ std::string figure_options() {
   return list;
 }
 
+// About 22.5 is the floor: the 1,292 ticks of a pass that change the screen,
+// and about one a second in the waits.
+constexpr double kMaxWakeUpsPerSecond = 25;
+
 // The figures the paced runs give.
-constexpr Figure kPacedFigures[] = {Figure::kCpu, Figure::kBytes, Figure::kTickPeriod, Figure::kMemory};
+constexpr Figure kPacedFigures[] = {Figure::kCpu, Figure::kBytes, Figure::kTickPeriod, Figure::kMemory,
+                                    Figure::kWakeUps};
 
 struct Options {
   std::string rumo;
@@ -198,6 +204,11 @@ void add_paced(ResultTable& table, const Options& options) {
     const double peak = median(rss);
     table.add(label(Figure::kMemory), "peak resident memory (ru_maxrss)", fixed(peak, 2, "MiB"), "<= 2 MiB",
               verdict(peak, peak <= 2));
+  }
+  if (options.figures.contains(Figure::kWakeUps)) {
+    const double rate = median_of(runs, [](const PacedRun& run) { return run.wake_ups_per_second; });
+    table.add(label(Figure::kWakeUps), "voluntary context switches per second over a pass" + note, fixed(rate, 1, "/s"),
+              "<= " + fixed(kMaxWakeUpsPerSecond, 0, "/s"), verdict(rate, rate <= kMaxWakeUpsPerSecond));
   }
 }
 

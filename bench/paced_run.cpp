@@ -1,4 +1,5 @@
-// Figures 1, 2, 3 and 7: rumo at its default pace for at least one whole pass.
+// CPU, bytes, tick period, memory and wake-ups: rumo at its default pace for
+// at least one whole pass.
 #include <signal.h>
 #include <sys/wait.h>
 
@@ -21,7 +22,10 @@ std::size_t whole_passes(const std::vector<Hit>& markers) {
   return markers.empty() ? 0 : (markers.size() - 1) / 2;
 }
 
-PacedRun paced_run_figures(const ChildSession& session, double key_sent_at, const ExitReport& exit) {
+// switches: the voluntary context switches read as each pass marker arrived,
+// up to the key that ends the run.
+PacedRun paced_run_figures(const ChildSession& session, const std::vector<long>& switches, double key_sent_at,
+                           const ExitReport& exit) {
   PacedRun run;
   run.seconds = exit.ended_at - session.exec_at();
   run.cpu_seconds = exit.cpu_seconds;
@@ -43,6 +47,9 @@ PacedRun paced_run_figures(const ChildSession& session, double key_sent_at, cons
   run.bytes_per_second = run.bytes_per_pass / (second.time - first.time);
   const Hit& last = markers[2 * run.passes];
   run.drift = (last.time - first.time) - static_cast<double>(run.passes * rumo::kTicksPerPass) * kPeriod;
+  if (switches.size() > 2 && switches[0] >= 0 && switches[2] >= 0) {
+    run.wake_ups_per_second = static_cast<double>(switches[2] - switches[0]) / (second.time - first.time);
+  }
   return run;
 }
 
@@ -69,10 +76,23 @@ PacedFigures measure_paced(const std::string& rumo, int runs, double min_seconds
     peer = std::make_unique<ChildSession>(peer_options);
     all.push_back(peer.get());
   }
+  // Read as soon as the read that brought a marker returns.
+  std::vector<std::vector<long>> switches(sessions.size());
+  auto sample_switches = [&sessions, &switches] {
+    for (std::size_t i = 0; i < sessions.size(); ++i) {
+      while (switches[i].size() < sessions[i]->watch(0).hits().size()) {
+        switches[i].push_back(sessions[i]->voluntary_context_switches());
+      }
+    }
+  };
   const double started = monotonic_seconds();
-  pump(all, started + min_seconds, [] { return false; });
+  pump(all, started + min_seconds, [&sample_switches] {
+    sample_switches();
+    return false;
+  });
   // A start-up slower than the margin still gets its whole pass, within limits.
-  auto each_has_a_pass = [&sessions] {
+  auto each_has_a_pass = [&sessions, &sample_switches] {
+    sample_switches();
     return std::all_of(sessions.begin(), sessions.end(),
                        [](const auto& s) { return whole_passes(s->watch(0).hits()) >= 1; });
   };
@@ -86,9 +106,9 @@ PacedFigures measure_paced(const std::string& rumo, int runs, double min_seconds
     figures.cmatrix_cpu_seconds = exit.cpu_seconds;
     figures.cmatrix_seconds = exit.ended_at - peer->exec_at();
   }
-  for (auto& session : sessions) {
-    ExitReport exit = session->finish(0, 2.0);
-    figures.runs.push_back(paced_run_figures(*session, key_sent_at, exit));
+  for (std::size_t i = 0; i < sessions.size(); ++i) {
+    ExitReport exit = sessions[i]->finish(0, 2.0);
+    figures.runs.push_back(paced_run_figures(*sessions[i], switches[i], key_sent_at, exit));
   }
   return figures;
 }
