@@ -64,6 +64,10 @@ std::string figure_options() {
 // and about one a second in the waits.
 constexpr double kMaxWakeUpsPerSecond = 25;
 
+// The machine's load moves CPU time, so rumo's is judged against cmatrix's,
+// run at the same time.
+constexpr double kMaxCpuOfCmatrix = 0.2;
+
 // The figures the paced runs give.
 constexpr Figure kPacedFigures[] = {Figure::kCpu, Figure::kBytes, Figure::kTickPeriod, Figure::kMemory,
                                     Figure::kWakeUps};
@@ -148,17 +152,19 @@ void add_paced(ResultTable& table, const Options& options) {
   auto cpu_per_minute = [](const PacedRun& run) { return run.cpu_seconds / run.seconds * 60; };
   const double rumo_cpu = median_of(runs, cpu_per_minute);
   if (options.figures.contains(Figure::kCpu)) {
-    table.add(label(Figure::kCpu), "CPU s per minute" + note, fixed(rumo_cpu, 4, "s"), "<= 0.18 s",
-              verdict(rumo_cpu, rumo_cpu <= 0.18));
-    table.add(label(Figure::kCpu), "% of one core", fixed(rumo_cpu / 60 * 100, 3, "%"), "<= 0.3 %",
-              verdict(rumo_cpu, rumo_cpu / 60 * 100 <= 0.3));
+    const std::string target = "<= " + fixed(kMaxCpuOfCmatrix, 1) + " x cmatrix";
+    table.add(label(Figure::kCpu), "CPU s per minute" + note, fixed(rumo_cpu, 4, "s"), "-", std::nullopt);
+    table.add(label(Figure::kCpu), "% of one core", fixed(rumo_cpu / 60 * 100, 3, "%"), "-", std::nullopt);
     if (paced.cmatrix_cpu_seconds) {
       const double peer = *paced.cmatrix_cpu_seconds / paced.cmatrix_seconds * 60;
-      table.add(label(Figure::kCpu), "cmatrix CPU s per minute", fixed(peer, 4, "s"), "-", std::nullopt);
-      table.add(label(Figure::kCpu), "rumo / cmatrix CPU", fixed(rumo_cpu / peer, 3), "<= 0.5",
-                verdict(rumo_cpu, rumo_cpu / peer <= 0.5));
+      const double ratio = rumo_cpu / peer;
+      table.add(label(Figure::kCpu), "cmatrix CPU s per minute, run at the same time", fixed(peer, 4, "s"), "-",
+                std::nullopt);
+      table.add(label(Figure::kCpu), "rumo's CPU against cmatrix's", fixed(ratio, 3) + " x cmatrix", target,
+                verdict(ratio, ratio <= kMaxCpuOfCmatrix));
     } else {
-      table.add(label(Figure::kCpu), "rumo / cmatrix CPU", "n/a", "<= 0.5 (cmatrix not installed)", std::nullopt);
+      table.add(label(Figure::kCpu), "rumo's CPU against cmatrix's", "n/a", target + " (cmatrix not installed)",
+                std::nullopt);
     }
     // The CPU figures count up to the exit that the banner key brings.
     const bool clean = std::ranges::all_of(runs, &PacedRun::exited_cleanly);
