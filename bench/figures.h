@@ -42,10 +42,15 @@ struct PacedFigures {
   std::vector<PacedRun> runs;
   std::optional<double> cmatrix_cpu_seconds;
   double cmatrix_seconds = 0;
+  // The peers every run has beside it: bench/sleep_loop ticking at rumo's
+  // pace, measured as rumo is, and the same program idle.
+  TickPeriodFigures sleep_loop_ticks;
+  long idle_peer_max_rss_kib = 0;
 };
 
-// runs sessions of rumo side by side, and cmatrix with them when its path is
-// given, for at least min_seconds and until each rumo has shown a whole pass.
+// runs sessions of rumo side by side, with the peers of PacedFigures and
+// cmatrix when its path is given, for at least min_seconds and until each
+// rumo has shown a whole pass.
 PacedFigures measure_paced(const std::string& rumo, int runs, double min_seconds,
                            const std::string& cmatrix);
 

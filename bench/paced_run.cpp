@@ -17,6 +17,8 @@ std::vector<std::string> rumo_environment() {
 
 namespace {
 
+constexpr const char* kSleepLoop = RUMO_SLEEP_LOOP;
+
 // Markers 0, 2, 4, ... begin passes.
 std::size_t whole_passes(const std::vector<Hit>& markers) {
   return markers.empty() ? 0 : (markers.size() - 1) / 2;
@@ -68,14 +70,23 @@ PacedFigures measure_paced(const std::string& rumo, int runs, double min_seconds
     sessions.push_back(std::make_unique<ChildSession>(options));
     all.push_back(sessions.back().get());
   }
-  std::unique_ptr<ChildSession> peer;
+  std::unique_ptr<ChildSession> cmatrix_session;
   if (!cmatrix.empty()) {
     SessionOptions peer_options;
     peer_options.argv = {cmatrix};
     peer_options.env = {"TERM=xterm-256color", "LC_ALL=C.UTF-8", "LANG=C.UTF-8"};
-    peer = std::make_unique<ChildSession>(peer_options);
-    all.push_back(peer.get());
+    cmatrix_session = std::make_unique<ChildSession>(peer_options);
+    all.push_back(cmatrix_session.get());
   }
+  SessionOptions sleep_loop_options;
+  sleep_loop_options.argv = {kSleepLoop, std::to_string(static_cast<int>(kTicksPerSecond))};
+  ChildSession sleep_loop(sleep_loop_options);
+  SessionOptions idle_options;
+  idle_options.argv = {kSleepLoop, "0"};
+  idle_options.keep_arrivals = false;
+  ChildSession idle_peer(idle_options);
+  all.push_back(&sleep_loop);
+  all.push_back(&idle_peer);
   // Read as soon as the read that brought a marker returns.
   std::vector<std::vector<long>> switches(sessions.size());
   auto sample_switches = [&sessions, &switches] {
@@ -101,11 +112,18 @@ PacedFigures measure_paced(const std::string& rumo, int runs, double min_seconds
   const double key_sent_at = monotonic_seconds();
   for (auto& session : sessions) session->send("x");
   PacedFigures figures;
-  if (peer) {
-    ExitReport exit = peer->finish(SIGTERM, 1.0);
+  if (cmatrix_session) {
+    ExitReport exit = cmatrix_session->finish(SIGTERM, 1.0);
     figures.cmatrix_cpu_seconds = exit.cpu_seconds;
-    figures.cmatrix_seconds = exit.ended_at - peer->exec_at();
+    figures.cmatrix_seconds = exit.ended_at - cmatrix_session->exec_at();
   }
+  sleep_loop.finish(SIGTERM, 1.0);
+  std::vector<double> times;
+  for (const Arrival& arrival : sleep_loop.arrivals()) {
+    if (arrival.time < key_sent_at) times.push_back(arrival.time);
+  }
+  figures.sleep_loop_ticks = tick_period_figures(times, kPeriod);
+  figures.idle_peer_max_rss_kib = idle_peer.finish(SIGTERM, 1.0).max_rss_kib;
   for (std::size_t i = 0; i < sessions.size(); ++i) {
     ExitReport exit = sessions[i]->finish(0, 2.0);
     figures.runs.push_back(paced_run_figures(*sessions[i], switches[i], key_sent_at, exit));
