@@ -219,7 +219,10 @@ void add_tick_period(ResultTable& table, const Paced& paced) {
             verdict(off, off <= kMaxPeriodOffSleepLoop));
   table.add(name, "the bare sleep loop beside them: mean period", period_text(peer.mean_period), "-", std::nullopt);
   const double mean_dev = median_of(runs, [](const PacedRun& run) { return run.ticks.mean_abs_deviation; });
-  table.add(name, "mean |deviation| per interval", fixed(mean_dev * 1e3, 3, "ms"), "-", std::nullopt);
+  const double intervals =
+      median_of(runs, [](const PacedRun& run) { return static_cast<double>(run.ticks.intervals); });
+  table.add(name, "mean |deviation| over " + fixed(intervals, 0) + " intervals between ticks that change the screen",
+            fixed(mean_dev * 1e3, 3, "ms"), "-", std::nullopt);
   table.add(name, "the sleep loop's mean |deviation|", fixed(peer.mean_abs_deviation * 1e3, 3, "ms"), "-",
             std::nullopt);
   const double p99 = median_of(runs, [](const PacedRun& run) { return run.ticks.p99_abs_deviation; });

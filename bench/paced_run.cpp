@@ -4,7 +4,9 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <iterator>
 #include <memory>
+#include <utility>
 
 #include "child_session.h"
 #include "figures.h"
@@ -18,6 +20,43 @@ std::vector<std::string> rumo_environment() {
 namespace {
 
 constexpr const char* kSleepLoop = RUMO_SLEEP_LOOP;
+
+// The twinkling star's two forms where it stands, in UTF-8: "＊" and "☆ ".
+// Rewritten at every tick of some seconds, mostly unchanged, they are all an
+// idle tick writes, and such output may go out early, ahead to the end of the
+// second; the output of a tick that changes the screen keeps to the grid. The
+// rewrite that does change the star is left out with the others.
+constexpr const char* kTwinkleRewrites[] = {"\x1b[2;44H\xEF\xBC\x8A", "\x1b[2;44H\xE2\x98\x86 "};
+
+// Watched in this order: the pass marker, then the twinkle's rewrites.
+std::vector<std::string> watched_patterns() {
+  std::vector<std::string> patterns = {kPassMarker};
+  patterns.insert(patterns.end(), std::begin(kTwinkleRewrites), std::end(kTwinkleRewrites));
+  return patterns;
+}
+
+// The arrivals from `from` to `until` that carry more than twinkle rewrites:
+// those of the ticks that keep to the grid.
+std::vector<double> grid_arrival_times(const ChildSession& session, double from, double until) {
+  std::vector<std::pair<std::size_t, std::size_t>> rewrites;  // [begin, end) in the stream
+  for (std::size_t watch = 1; watch <= std::size(kTwinkleRewrites); ++watch) {
+    const std::size_t size = session.watch(watch).pattern().size();
+    for (const Hit& hit : session.watch(watch).hits()) rewrites.emplace_back(hit.offset, hit.offset + size);
+  }
+  std::sort(rewrites.begin(), rewrites.end());
+  std::vector<double> times;
+  std::size_t next = 0;
+  for (const Arrival& arrival : session.arrivals()) {
+    const std::size_t end = arrival.offset + arrival.size;
+    while (next < rewrites.size() && rewrites[next].second <= arrival.offset) ++next;
+    std::size_t rewritten = 0;
+    for (std::size_t i = next; i < rewrites.size() && rewrites[i].first < end; ++i) {
+      rewritten += std::min(end, rewrites[i].second) - std::max(arrival.offset, rewrites[i].first);
+    }
+    if (rewritten < arrival.size && arrival.time >= from && arrival.time < until) times.push_back(arrival.time);
+  }
+  return times;
+}
 
 // Markers 0, 2, 4, ... begin passes.
 std::size_t whole_passes(const std::vector<Hit>& markers) {
@@ -37,11 +76,7 @@ PacedRun paced_run_figures(const ChildSession& session, const std::vector<long>&
   run.passes = whole_passes(markers);
   // The intervals count from the first frame of the choreography on.
   const double from = markers.empty() ? session.exec_at() + 1 : markers[0].time;
-  std::vector<double> times;
-  for (const Arrival& arrival : session.arrivals()) {
-    if (arrival.time >= from && arrival.time < key_sent_at) times.push_back(arrival.time);
-  }
-  run.ticks = tick_period_figures(times, kPeriod);
+  run.ticks = tick_period_figures(grid_arrival_times(session, from, key_sent_at), kPeriod);
   if (run.passes == 0) return run;
   const Hit& first = markers[0];
   const Hit& second = markers[2];
@@ -63,7 +98,7 @@ PacedFigures measure_paced(const std::string& rumo, int runs, double min_seconds
   options.argv = {rumo};
   options.env = rumo_environment();
   options.probe = ProbeAnswer::kAtOnce;
-  options.patterns = {kPassMarker};
+  options.patterns = watched_patterns();
   std::vector<std::unique_ptr<ChildSession>> sessions;
   std::vector<ChildSession*> all;
   for (int i = 0; i < runs; ++i) {
