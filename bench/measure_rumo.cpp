@@ -71,8 +71,8 @@ constexpr double kMaxCpuOfCmatrix = 0.2;
 
 // The sleep loop beside rumo shows what the machine's load does to a bare
 // tick; on top of that, rumo gets the margins it has on a quiet machine.
-constexpr double kMaxPeriodOffSleepLoop = 0.005;   // of a period
-constexpr double kMaxJitterOverSleepLoop = 0.002;  // seconds
+constexpr double kMaxPeriodOffOverSleepLoop = 0.005;  // of a period
+constexpr double kMaxJitterOverSleepLoop = 0.002;     // seconds
 
 // The schedule is absolute: the passes keep to it.
 constexpr double kMaxDrift = 0.002;  // seconds
@@ -213,10 +213,10 @@ void add_tick_period(ResultTable& table, const Paced& paced) {
   const TickPeriodFigures& peer = paced.figures.sleep_loop_ticks;
   const std::string name = label(Figure::kTickPeriod);
   const double period = median_of(runs, [](const PacedRun& run) { return run.ticks.mean_period; });
-  const double off = std::abs(period - peer.mean_period) / kPeriod;
+  const double off_more = (std::abs(period - kPeriod) - std::abs(peer.mean_period - kPeriod)) / kPeriod;
   table.add(name, "mean tick period" + paced.note, period_text(period),
-            "within " + fixed(kMaxPeriodOffSleepLoop * 100, 1, "%") + " of the sleep loop's",
-            verdict(off, off <= kMaxPeriodOffSleepLoop));
+            "|off| <= the sleep loop's + " + fixed(kMaxPeriodOffOverSleepLoop * 100, 1, "%"),
+            verdict(off_more, off_more <= kMaxPeriodOffOverSleepLoop));
   table.add(name, "the bare sleep loop beside them: mean period", period_text(peer.mean_period), "-", std::nullopt);
   const double mean_dev = median_of(runs, [](const PacedRun& run) { return run.ticks.mean_abs_deviation; });
   const double intervals =
