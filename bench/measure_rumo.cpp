@@ -23,6 +23,7 @@
 #include <utility>
 
 #include "figures.h"
+#include "platform/width_probe.h"
 #include "result_table.h"
 
 namespace rumo_bench {
@@ -60,6 +61,20 @@ std::string figure_options() {
   }
   return list;
 }
+
+constexpr double kMaxBytesPerSecond = 5000;
+// Of what the scene's screen operations need, measured in process.
+constexpr double kMaxBytesOverRequired = 1.02;
+
+// The key is acted on by the next tick.
+constexpr double kMaxKeyLatency = kPeriod + 0.002;  // seconds
+
+// Answered at once, the width probe adds only its round trips; never
+// answered, it holds the start-up for its whole deadline.
+constexpr double kMaxStartUpAnswered = 0.010;  // seconds, besides the round trips
+constexpr double kMaxStartUpUnanswered = kMaxStartUpAnswered + rumo::kWidthProbeDeadlineMs / 1000.0;
+
+constexpr double kMinUnpacedTicksPerSecond = 100000;
 
 // About 22.5 is the floor: the 1,292 ticks of a pass that change the screen,
 // and about one a second in the waits.
@@ -190,17 +205,19 @@ void add_cpu(ResultTable& table, const Paced& paced) {
 void add_bytes(ResultTable& table, const Paced& paced) {
   const std::vector<PacedRun>& runs = paced.figures.runs;
   const double rate = median_of(runs, [](const PacedRun& run) { return run.bytes_per_second; });
-  table.add(label(Figure::kBytes), "bytes per second over a pass" + paced.note, fixed(rate, 0, "B/s"), "<= 5000 B/s",
-            verdict(rate, rate <= 5000));
+  table.add(label(Figure::kBytes), "bytes per second over a pass" + paced.note, fixed(rate, 0, "B/s"),
+            "<= " + fixed(kMaxBytesPerSecond, 0, "B/s"), verdict(rate, rate <= kMaxBytesPerSecond));
   const double per_pass = median_of(runs, [](const PacedRun& run) { return run.bytes_per_pass; });
   const std::map<std::string, double>& in_process = paced.options.in_process;
+  const std::string target = "<= " + fixed(kMaxBytesOverRequired, 2);
   if (in_process.contains("required_bytes_per_pass")) {
     const double ratio = per_pass / in_process.at("required_bytes_per_pass");
     table.add(label(Figure::kBytes), "bytes / bytes the operations need",
-              fixed(ratio, 4) + " (" + fixed(per_pass, 0) + " B)", "<= 1.02", verdict(ratio, ratio <= 1.02));
+              fixed(ratio, 4) + " (" + fixed(per_pass, 0) + " B)", target,
+              verdict(ratio, ratio <= kMaxBytesOverRequired));
   } else {
     table.add(label(Figure::kBytes), "bytes / bytes the operations need", "n/a (" + fixed(per_pass, 0) + " B per pass)",
-              "<= 1.02", std::nullopt);
+              target, std::nullopt);
   }
 }
 
@@ -277,27 +294,28 @@ void add_paced(ResultTable& table, const Options& options) {
 void add_key_latency(ResultTable& table, const Options& options, const std::string& key_name, const std::string& key,
                      const std::string& argument) {
   KeyLatency keys = measure_key_latency(options.rumo, key, argument, 20);
-  const double limit = kPeriod + 0.002;
+  const std::string target = "<= " + fixed(kMaxKeyLatency * 1e3, 2, "ms");
   const double typical = median(keys.latencies);
   const double worst = keys.latencies.empty() ? NAN : *std::max_element(keys.latencies.begin(), keys.latencies.end());
   std::string missed = keys.missed == 0 ? "" : ", " + std::to_string(keys.missed) + " missed";
   table.add(label(Figure::kKeyLatency),
             key_name + " latency, median of " + std::to_string(keys.latencies.size()) + missed,
-            fixed(typical * 1e3, 2, "ms"), "<= 18.67 ms", verdict(typical, typical <= limit && keys.missed == 0));
-  table.add(label(Figure::kKeyLatency), key_name + " latency, max", fixed(worst * 1e3, 2, "ms"), "<= 18.67 ms",
-            verdict(worst, worst <= limit && keys.missed == 0));
+            fixed(typical * 1e3, 2, "ms"), target, verdict(typical, typical <= kMaxKeyLatency && keys.missed == 0));
+  table.add(label(Figure::kKeyLatency), key_name + " latency, max", fixed(worst * 1e3, 2, "ms"), target,
+            verdict(worst, worst <= kMaxKeyLatency && keys.missed == 0));
 }
 
 void add_start_ups(ResultTable& table, const Options& options) {
   for (bool answer : {true, false}) {
     StartUp start = measure_start_up(options.rumo, answer, 5);
     const double typical = median(start.seconds);
-    const double limit = answer ? 0.010 : 0.210;
+    const double limit = answer ? kMaxStartUpAnswered : kMaxStartUpUnanswered;
     std::string measure = answer ? "start-up, probe answered at once" : "start-up, probe never answered";
     measure += " (median of " + std::to_string(start.seconds.size()) + ", " + std::to_string(start.probe_requests) +
                " requests)";
     table.add(label(Figure::kStartUp), measure, fixed(typical * 1e3, 2, "ms"),
-              answer ? "<= 10 ms + round trip" : "<= 210 ms", verdict(typical, typical <= limit));
+              "<= " + fixed(limit * 1e3, 0, "ms") + (answer ? " + round trip" : ""),
+              verdict(typical, typical <= limit));
   }
 }
 
@@ -306,7 +324,8 @@ void add_unpaced(ResultTable& table, const Options& options) {
   const double rate = median(unpaced.ticks_per_second);
   table.add(label(Figure::kUnpacedRate),
             "unpaced ticks/s into a pipe (median of " + std::to_string(unpaced.ticks_per_second.size()) + ")",
-            fixed(rate, 0), ">= 100000", verdict(rate, rate >= 100000));
+            fixed(rate, 0), ">= " + fixed(kMinUnpacedTicksPerSecond, 0),
+            verdict(rate, rate >= kMinUnpacedTicksPerSecond));
 }
 
 void add_in_process(ResultTable& table, const Options& options) {
