@@ -1,4 +1,4 @@
-// Figure 6a: ticks per second unpaced, into a pipe, without a terminal.
+// Unpaced rate: ticks per second unpaced, into a pipe, without a terminal.
 #include <signal.h>
 
 #include "child_session.h"
