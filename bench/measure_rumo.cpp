@@ -8,6 +8,10 @@
 // tick-period, key-latency, start-up, unpaced-rate, memory, wake-ups, allocations.
 // --in-process takes the figures of the in-process benchmarks:
 // required_bytes_per_pass, tick_allocations, ride_step_allocations.
+//
+// Where the machine's load moves a figure, its verdict compares rumo with a
+// peer run at the same time: CPU with cmatrix, tick timing with a bare sleep
+// loop on a pty of its own, memory with the same loop idle.
 #include <unistd.h>
 
 #include <algorithm>
@@ -89,7 +93,7 @@ constexpr double kMaxCpuOfCmatrix = 0.2;
 constexpr double kMaxPeriodOffOverSleepLoop = 0.005;  // of a period
 constexpr double kMaxJitterOverSleepLoop = 0.002;     // seconds
 
-// The schedule is absolute: the passes keep to it.
+// Over whole passes: the pace keeps to an absolute schedule, so no error adds up.
 constexpr double kMaxDrift = 0.002;  // seconds
 
 // A program linked as rumo is keeps libc's pages resident, as many as the
