@@ -268,7 +268,7 @@ void add_memory(ResultTable& table, const Paced& paced) {
                                 [](const PacedRun& run) { return static_cast<double>(run.max_rss_kib) / kKibPerMib; });
   const double peer = static_cast<double>(paced.figures.idle_peer_max_rss_kib) / kKibPerMib;
   const double above = peak - peer;
-  table.add(label(Figure::kMemory), "peak resident memory (ru_maxrss)" + paced.note, fixed(peak, 2, "MiB"), "-",
+  table.add(label(Figure::kMemory), "peak resident memory, ru_maxrss" + paced.note, fixed(peak, 2, "MiB"), "-",
             std::nullopt);
   table.add(label(Figure::kMemory), "the idle sleep loop beside them, linked as rumo is", fixed(peer, 2, "MiB"), "-",
             std::nullopt);
