@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <fstream>
 #include <map>
 #include <stdexcept>
 
@@ -161,6 +162,16 @@ void ChildSession::read_once() {
   if (answer_ == ProbeAnswer::kAtOnce) {
     for (; probes_answered_ < probe_.hits().size(); ++probes_answered_) send(kProbeAnswer);
   }
+}
+
+long ChildSession::voluntary_context_switches() const {
+  if (reaped_) return -1;
+  std::ifstream status("/proc/" + std::to_string(pid_) + "/status");
+  const std::string field = "voluntary_ctxt_switches:";
+  for (std::string line; std::getline(status, line);) {
+    if (line.starts_with(field)) return std::atol(line.c_str() + field.size());
+  }
+  return -1;
 }
 
 void ChildSession::send(std::string_view bytes) {

@@ -82,6 +82,9 @@ class ChildSession {
   const std::vector<Arrival>& arrivals() const { return arrivals_; }
   const PatternWatch& watch(std::size_t index) const { return watches_[index]; }
   std::size_t probe_requests() const { return probe_.hits().size(); }
+  // The count so far in /proc, which the kernel keeps only until the child is
+  // reaped; -1 after that.
+  long voluntary_context_switches() const;
 
   // Sends the signal (0: none), reads on until the child has ended, killing
   // it after timeout seconds, and reaps it.

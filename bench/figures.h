@@ -7,15 +7,16 @@
 #include <string>
 #include <vector>
 
+#include "scene/choreography.h"
 #include "timing_statistics.h"
 
 namespace rumo_bench {
 
 inline constexpr double kTicksPerSecond = 60;
 inline constexpr double kPeriod = 1 / kTicksPerSecond;
-inline constexpr double kTicksPerPass = 3572;
 // The top line of the cycle standing alone, in UTF-8: drawn as the last frame
-// of a pass and as the first frame of the next, so every other one begins a pass.
+// of a pass and as the first frame of the next, so every other one begins a
+// pass of rumo::kTicksPerPass ticks.
 inline constexpr const char* kPassMarker = "   _\xEF\xBD\xA1\xEF\xBD\xA1_";
 inline constexpr const char* kClearScreen = "\x1b[2J";
 inline constexpr const char* kStarMark = "*";  // first in the star line: the first frame
@@ -29,9 +30,10 @@ struct PacedRun {
   long max_rss_kib = 0;
   std::size_t passes = 0;  // whole passes between markers
   // Without a whole pass these stay NaN.
-  double bytes_per_pass = NAN;    // from the first pass marker to the next
-  double bytes_per_second = NAN;  // over that pass
-  double drift = NAN;             // seconds, over all whole passes seen
+  double bytes_per_pass = NAN;       // from the first pass marker to the next
+  double bytes_per_second = NAN;     // over that pass
+  double wake_ups_per_second = NAN;  // voluntary context switches over that pass
+  double drift = NAN;                // seconds, over all whole passes seen
   TickPeriodFigures ticks;
   bool exited_cleanly = false;  // exit status 0 on the banner key
 };
@@ -40,10 +42,15 @@ struct PacedFigures {
   std::vector<PacedRun> runs;
   std::optional<double> cmatrix_cpu_seconds;
   double cmatrix_seconds = 0;
+  // The peers every run has beside it: bench/sleep_loop ticking at rumo's
+  // pace, measured as rumo is, and the same program idle.
+  TickPeriodFigures sleep_loop_ticks;
+  long idle_peer_max_rss_kib = 0;
 };
 
-// runs sessions of rumo side by side, and cmatrix with them when its path is
-// given, for at least min_seconds and until each rumo has shown a whole pass.
+// runs sessions of rumo side by side, with the peers of PacedFigures and
+// cmatrix when its path is given, for at least min_seconds and until each
+// rumo has shown a whole pass.
 PacedFigures measure_paced(const std::string& rumo, int runs, double min_seconds,
                            const std::string& cmatrix);
 

@@ -1,4 +1,4 @@
-// Figure 4: from a key written to the pty to the clearing of the screen.
+// Key latency: from a key written to the pty to the clearing of the screen.
 #include <signal.h>
 
 #include <cmath>

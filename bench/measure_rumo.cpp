@@ -2,45 +2,139 @@
 // table of what it costs the machine and the terminal.
 //
 //   measure_rumo --rumo PATH [--cmatrix PATH] [--runs N] [--paced-seconds S]
-//                [--drift-minutes M] [--figures 1,4,5,6] [--in-process NAME=VALUE]...
+//                [--drift-minutes M] [--figures NAME,...] [--in-process NAME=VALUE]...
 //
+// --figures picks the measurements, all of them when not given: cpu, bytes,
+// tick-period, key-latency, start-up, unpaced-rate, memory, wake-ups, allocations.
 // --in-process takes the figures of the in-process benchmarks:
 // required_bytes_per_pass, tick_allocations, ride_step_allocations.
+//
+// Where the machine's load moves a figure, its verdict compares rumo with a
+// peer run at the same time: CPU with cmatrix, tick timing with a bare sleep
+// loop on a pty of its own, memory with the same loop idle.
 #include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <iostream>
+#include <iterator>
 #include <map>
 #include <set>
 #include <sstream>
 #include <string>
+#include <string_view>
+#include <utility>
 
 #include "figures.h"
+#include "platform/width_probe.h"
 #include "result_table.h"
 
 namespace rumo_bench {
 namespace {
+
+enum class Figure { kCpu, kBytes, kTickPeriod, kKeyLatency, kStartUp, kUnpacedRate, kMemory, kWakeUps, kAllocations };
+
+struct FigureName {
+  Figure figure;
+  std::string_view option;  // as --figures takes it
+  std::string_view label;   // as the table shows it
+};
+
+constexpr FigureName kFigureNames[] = {
+    {Figure::kCpu, "cpu", "CPU"},
+    {Figure::kBytes, "bytes", "bytes"},
+    {Figure::kTickPeriod, "tick-period", "tick period"},
+    {Figure::kKeyLatency, "key-latency", "key latency"},
+    {Figure::kStartUp, "start-up", "start-up"},
+    {Figure::kUnpacedRate, "unpaced-rate", "unpaced rate"},
+    {Figure::kMemory, "memory", "memory"},
+    {Figure::kWakeUps, "wake-ups", "wake-ups"},
+    {Figure::kAllocations, "allocations", "allocations"},
+};
+
+std::string label(Figure figure) {
+  return std::string(std::ranges::find(kFigureNames, figure, &FigureName::figure)->label);
+}
+
+std::string figure_options() {
+  std::string list;
+  for (const FigureName& name : kFigureNames) {
+    if (!list.empty()) list += ',';
+    list += name.option;
+  }
+  return list;
+}
+
+constexpr double kMaxBytesPerSecond = 5000;
+// Of what the scene's screen operations need, measured in process.
+constexpr double kMaxBytesOverRequired = 1.02;
+
+// The key is acted on by the next tick.
+constexpr double kMaxKeyLatency = kPeriod + 0.002;  // seconds
+
+// Answered at once, the width probe adds only its round trips; never
+// answered, it holds the start-up for its whole deadline.
+constexpr double kMaxStartUpAnswered = 0.010;  // seconds, besides the round trips
+constexpr double kMaxStartUpUnanswered = kMaxStartUpAnswered + rumo::kWidthProbeDeadlineMs / 1000.0;
+
+constexpr double kMinUnpacedTicksPerSecond = 100000;
+
+// About 22.5 is the floor: the 1,292 ticks of a pass that change the screen,
+// and about one a second in the waits.
+constexpr double kMaxWakeUpsPerSecond = 25;
+
+// The machine's load moves CPU time, so rumo's is judged against cmatrix's,
+// run at the same time.
+constexpr double kMaxCpuOfCmatrix = 0.2;
+
+// The sleep loop beside rumo shows what the machine's load does to a bare
+// tick; on top of that, rumo gets the margins it has on a quiet machine.
+constexpr double kMaxPeriodOffOverSleepLoop = 0.005;  // of a period
+constexpr double kMaxJitterOverSleepLoop = 0.002;     // seconds
+
+// Over whole passes: the pace keeps to an absolute schedule, so no error adds up.
+constexpr double kMaxDrift = 0.002;  // seconds
+
+// A program linked as rumo is keeps libc's pages resident, as many as the
+// machine's load leaves mapped; what rumo keeps above that is its own.
+constexpr double kMaxMemoryOverIdlePeer = 1.0;  // MiB
+
+// The figures the paced runs give.
+constexpr Figure kPacedFigures[] = {Figure::kCpu, Figure::kBytes, Figure::kTickPeriod, Figure::kMemory,
+                                    Figure::kWakeUps};
 
 struct Options {
   std::string rumo;
   std::string cmatrix;
   int runs = 3;
   double paced_seconds = 62;
-  std::set<int> figures = {1, 2, 3, 4, 5, 6, 7};
+  std::set<Figure> figures;
   std::map<std::string, double> in_process;
 };
 
 [[noreturn]] void usage(const std::string& problem) {
   std::cerr << "measure_rumo: " << problem << "\n"
             << "usage: measure_rumo --rumo PATH [--cmatrix PATH] [--runs N] [--paced-seconds S]\n"
-            << "       [--drift-minutes M] [--figures 1,4,5,6] [--in-process NAME=VALUE]...\n";
+            << "       [--drift-minutes M] [--figures NAME,...] [--in-process NAME=VALUE]...\n"
+            << "figures: " << figure_options() << "\n";
   std::exit(2);
+}
+
+std::set<Figure> parse_figures(const std::string& value) {
+  std::set<Figure> figures;
+  std::istringstream list(value);
+  for (std::string item; std::getline(list, item, ',');) {
+    const auto* name = std::ranges::find(kFigureNames, item, &FigureName::option);
+    if (name == std::end(kFigureNames)) usage("unknown figure " + item);
+    figures.insert(name->figure);
+  }
+  return figures;
 }
 
 Options parse(int argc, char** argv) {
   Options options;
+  for (const FigureName& name : kFigureNames) options.figures.insert(name.figure);
   for (int i = 1; i < argc; ++i) {
     const std::string flag = argv[i];
     if (i + 1 >= argc) usage("missing value after " + flag);
@@ -56,9 +150,7 @@ Options parse(int argc, char** argv) {
     } else if (flag == "--drift-minutes") {
       options.paced_seconds = 60 * std::atof(value.c_str());
     } else if (flag == "--figures") {
-      options.figures.clear();
-      std::istringstream list(value);
-      for (std::string item; std::getline(list, item, ',');) options.figures.insert(std::atoi(item.c_str()));
+      options.figures = parse_figures(value);
     } else if (flag == "--in-process") {
       const std::size_t equals = value.find('=');
       if (equals == std::string::npos) usage("--in-process wants NAME=VALUE");
@@ -85,83 +177,148 @@ double median_of(const std::vector<PacedRun>& runs, Field field) {
   return median(values);
 }
 
-void add_paced(ResultTable& table, const Options& options) {
-  PacedFigures paced = measure_paced(options.rumo, options.runs, options.paced_seconds, options.cmatrix);
-  const std::vector<PacedRun>& runs = paced.runs;
-  const std::string note = " (median of " + std::to_string(runs.size()) + " side by side)";
-  auto cpu_per_minute = [](const PacedRun& run) { return run.cpu_seconds / run.seconds * 60; };
-  const double rumo_cpu = median_of(runs, cpu_per_minute);
-  if (options.figures.contains(1)) {
-    table.add("1", "CPU s per minute" + note, fixed(rumo_cpu, 4, "s"), "<= 0.18 s", verdict(rumo_cpu, rumo_cpu <= 0.18));
-    table.add("1", "% of one core", fixed(rumo_cpu / 60 * 100, 3, "%"), "<= 0.3 %", verdict(rumo_cpu, rumo_cpu / 60 * 100 <= 0.3));
-    if (paced.cmatrix_cpu_seconds) {
-      const double peer = *paced.cmatrix_cpu_seconds / paced.cmatrix_seconds * 60;
-      table.add("1", "cmatrix CPU s per minute", fixed(peer, 4, "s"), "-", std::nullopt);
-      table.add("1", "rumo / cmatrix CPU", fixed(rumo_cpu / peer, 3), "<= 0.5", verdict(rumo_cpu, rumo_cpu / peer <= 0.5));
-    } else {
-      table.add("1", "rumo / cmatrix CPU", "n/a", "<= 0.5 (cmatrix not installed)", std::nullopt);
-    }
+// The paced figures, each from the same runs.
+struct Paced {
+  const Options& options;
+  const PacedFigures& figures;
+  std::string note;  // after the first measure of a figure
+};
+
+void add_cpu(ResultTable& table, const Paced& paced) {
+  const std::vector<PacedRun>& runs = paced.figures.runs;
+  const double rumo_cpu = median_of(runs, [](const PacedRun& run) { return run.cpu_seconds / run.seconds * 60; });
+  const std::string target = "<= " + fixed(kMaxCpuOfCmatrix, 1) + " x cmatrix";
+  table.add(label(Figure::kCpu), "CPU s per minute" + paced.note, fixed(rumo_cpu, 4, "s"), "-", std::nullopt);
+  table.add(label(Figure::kCpu), "% of one core", fixed(rumo_cpu / 60 * 100, 3, "%"), "-", std::nullopt);
+  if (paced.figures.cmatrix_cpu_seconds) {
+    const double peer = *paced.figures.cmatrix_cpu_seconds / paced.figures.cmatrix_seconds * 60;
+    const double ratio = rumo_cpu / peer;
+    table.add(label(Figure::kCpu), "cmatrix CPU s per minute, run at the same time", fixed(peer, 4, "s"), "-",
+              std::nullopt);
+    table.add(label(Figure::kCpu), "rumo's CPU against cmatrix's", fixed(ratio, 3) + " x cmatrix", target,
+              verdict(ratio, ratio <= kMaxCpuOfCmatrix));
+  } else {
+    table.add(label(Figure::kCpu), "rumo's CPU against cmatrix's", "n/a", target + " (cmatrix not installed)",
+              std::nullopt);
   }
-  if (options.figures.contains(2)) {
-    const double rate = median_of(runs, [](const PacedRun& run) { return run.bytes_per_second; });
-    table.add("2", "bytes per second over a pass" + note, fixed(rate, 0, "B/s"), "<= 5000 B/s", verdict(rate, rate <= 5000));
-    const double per_pass = median_of(runs, [](const PacedRun& run) { return run.bytes_per_pass; });
-    if (options.in_process.contains("required_bytes_per_pass")) {
-      const double ratio = per_pass / options.in_process.at("required_bytes_per_pass");
-      table.add("2", "bytes / bytes the operations need", fixed(ratio, 4) + " (" + fixed(per_pass, 0) + " B)",
-                "<= 1.02", verdict(ratio, ratio <= 1.02));
-    } else {
-      table.add("2", "bytes / bytes the operations need", "n/a (" + fixed(per_pass, 0) + " B per pass)",
-                "<= 1.02", std::nullopt);
-    }
-  }
-  if (options.figures.contains(3)) {
-    const double period = median_of(runs, [](const PacedRun& run) { return run.ticks.mean_period; });
-    const double off = (period - kPeriod) / kPeriod * 100;
-    table.add("3", "mean tick period" + note, fixed(period * 1e3, 4, "ms") + " (" + fixed(off, 3, "%") + ")",
-              "within 0.5 % of 16.6667 ms", verdict(off, std::abs(off) <= 0.5));
-    const double mean_dev = median_of(runs, [](const PacedRun& run) { return run.ticks.mean_abs_deviation; });
-    table.add("3", "mean |deviation| per interval", fixed(mean_dev * 1e3, 3, "ms"), "-", std::nullopt);
-    const double p99 = median_of(runs, [](const PacedRun& run) { return run.ticks.p99_abs_deviation; });
-    table.add("3", "99th percentile |deviation|", fixed(p99 * 1e3, 3, "ms"), "<= 2 ms", verdict(p99, p99 <= 0.002));
-    const double drift = median_of(runs, [](const PacedRun& run) { return run.drift; });
-    std::size_t passes = 0;
-    for (const PacedRun& run : runs) passes = std::max(passes, run.passes);
-    table.add("3", "drift over " + std::to_string(passes) + " pass(es) of 3572 periods", fixed(drift * 1e3, 2, "ms"),
-              "|drift| <= 2 ms", verdict(drift, std::abs(drift) <= 0.002));
-  }
-  if (options.figures.contains(7)) {
-    std::vector<double> rss;
-    for (const PacedRun& run : runs) rss.push_back(static_cast<double>(run.max_rss_kib) / 1024);
-    const double peak = median(rss);
-    table.add("7", "peak resident memory (ru_maxrss)", fixed(peak, 2, "MiB"), "<= 2 MiB", verdict(peak, peak <= 2));
-  }
-  bool clean = std::all_of(runs.begin(), runs.end(), [](const PacedRun& run) { return run.exited_cleanly; });
-  table.add("1", "banner key ends every paced run with status 0", clean ? "yes" : "no", "yes", clean);
+  // The CPU figures count up to the exit that the banner key brings.
+  const bool clean = std::ranges::all_of(runs, &PacedRun::exited_cleanly);
+  table.add(label(Figure::kCpu), "banner key ends every paced run with status 0", clean ? "yes" : "no", "yes", clean);
 }
 
-void add_key_latency(ResultTable& table, const Options& options, const std::string& label, const std::string& key,
+void add_bytes(ResultTable& table, const Paced& paced) {
+  const std::vector<PacedRun>& runs = paced.figures.runs;
+  const double rate = median_of(runs, [](const PacedRun& run) { return run.bytes_per_second; });
+  table.add(label(Figure::kBytes), "bytes per second over a pass" + paced.note, fixed(rate, 0, "B/s"),
+            "<= " + fixed(kMaxBytesPerSecond, 0, "B/s"), verdict(rate, rate <= kMaxBytesPerSecond));
+  const double per_pass = median_of(runs, [](const PacedRun& run) { return run.bytes_per_pass; });
+  const std::map<std::string, double>& in_process = paced.options.in_process;
+  const std::string target = "<= " + fixed(kMaxBytesOverRequired, 2);
+  if (in_process.contains("required_bytes_per_pass")) {
+    const double ratio = per_pass / in_process.at("required_bytes_per_pass");
+    table.add(label(Figure::kBytes), "bytes / bytes the operations need",
+              fixed(ratio, 4) + " (" + fixed(per_pass, 0) + " B)", target,
+              verdict(ratio, ratio <= kMaxBytesOverRequired));
+  } else {
+    table.add(label(Figure::kBytes), "bytes / bytes the operations need", "n/a (" + fixed(per_pass, 0) + " B per pass)",
+              target, std::nullopt);
+  }
+}
+
+std::string period_text(double period) {
+  return fixed(period * 1e3, 4, "ms") + " (" + fixed((period - kPeriod) / kPeriod * 100, 3, "%") + ")";
+}
+
+void add_tick_period(ResultTable& table, const Paced& paced) {
+  const std::vector<PacedRun>& runs = paced.figures.runs;
+  const TickPeriodFigures& peer = paced.figures.sleep_loop_ticks;
+  const std::string name = label(Figure::kTickPeriod);
+  const double period = median_of(runs, [](const PacedRun& run) { return run.ticks.mean_period; });
+  const double off_more = (std::abs(period - kPeriod) - std::abs(peer.mean_period - kPeriod)) / kPeriod;
+  table.add(name, "mean tick period" + paced.note, period_text(period),
+            "|off| <= the sleep loop's + " + fixed(kMaxPeriodOffOverSleepLoop * 100, 1, "%"),
+            verdict(off_more, off_more <= kMaxPeriodOffOverSleepLoop));
+  table.add(name, "the bare sleep loop beside them: mean period", period_text(peer.mean_period), "-", std::nullopt);
+  const double mean_dev = median_of(runs, [](const PacedRun& run) { return run.ticks.mean_abs_deviation; });
+  const double intervals =
+      median_of(runs, [](const PacedRun& run) { return static_cast<double>(run.ticks.intervals); });
+  table.add(name, "mean |deviation| over " + fixed(intervals, 0) + " intervals between ticks that change the screen",
+            fixed(mean_dev * 1e3, 3, "ms"), "-", std::nullopt);
+  table.add(name, "the sleep loop's mean |deviation|", fixed(peer.mean_abs_deviation * 1e3, 3, "ms"), "-",
+            std::nullopt);
+  const double p99 = median_of(runs, [](const PacedRun& run) { return run.ticks.p99_abs_deviation; });
+  const double over = p99 - peer.p99_abs_deviation;
+  table.add(name, "99th percentile |deviation|", fixed(p99 * 1e3, 3, "ms"),
+            "<= the sleep loop's + " + fixed(kMaxJitterOverSleepLoop * 1e3, 0, "ms"),
+            verdict(over, over <= kMaxJitterOverSleepLoop));
+  table.add(name, "the sleep loop's 99th percentile |deviation|", fixed(peer.p99_abs_deviation * 1e3, 3, "ms"), "-",
+            std::nullopt);
+  const double drift = median_of(runs, [](const PacedRun& run) { return run.drift; });
+  std::size_t passes = 0;
+  for (const PacedRun& run : runs) passes = std::max(passes, run.passes);
+  table.add(name,
+            "drift over " + std::to_string(passes) + " pass(es) of " + std::to_string(rumo::kTicksPerPass) + " periods",
+            fixed(drift * 1e3, 2, "ms"), "|drift| <= " + fixed(kMaxDrift * 1e3, 0, "ms"),
+            verdict(drift, std::abs(drift) <= kMaxDrift));
+}
+
+void add_memory(ResultTable& table, const Paced& paced) {
+  constexpr double kKibPerMib = 1024;
+  const double peak = median_of(paced.figures.runs,
+                                [](const PacedRun& run) { return static_cast<double>(run.max_rss_kib) / kKibPerMib; });
+  const double peer = static_cast<double>(paced.figures.idle_peer_max_rss_kib) / kKibPerMib;
+  const double above = peak - peer;
+  table.add(label(Figure::kMemory), "peak resident memory, ru_maxrss" + paced.note, fixed(peak, 2, "MiB"), "-",
+            std::nullopt);
+  table.add(label(Figure::kMemory), "the idle sleep loop beside them, linked as rumo is", fixed(peer, 2, "MiB"), "-",
+            std::nullopt);
+  table.add(label(Figure::kMemory), "rumo's above the idle sleep loop's", fixed(above, 2, "MiB"),
+            "<= " + fixed(kMaxMemoryOverIdlePeer, 2, "MiB"), verdict(above, above <= kMaxMemoryOverIdlePeer));
+}
+
+void add_wake_ups(ResultTable& table, const Paced& paced) {
+  const double rate = median_of(paced.figures.runs, [](const PacedRun& run) { return run.wake_ups_per_second; });
+  table.add(label(Figure::kWakeUps), "voluntary context switches per second over a pass" + paced.note,
+            fixed(rate, 1, "/s"), "<= " + fixed(kMaxWakeUpsPerSecond, 0, "/s"),
+            verdict(rate, rate <= kMaxWakeUpsPerSecond));
+}
+
+void add_paced(ResultTable& table, const Options& options) {
+  const PacedFigures figures = measure_paced(options.rumo, options.runs, options.paced_seconds, options.cmatrix);
+  const Paced paced{options, figures, " (median of " + std::to_string(figures.runs.size()) + " side by side)"};
+  const std::pair<Figure, void (*)(ResultTable&, const Paced&)> adders[] = {
+      {Figure::kCpu, add_cpu},       {Figure::kBytes, add_bytes},      {Figure::kTickPeriod, add_tick_period},
+      {Figure::kMemory, add_memory}, {Figure::kWakeUps, add_wake_ups},
+  };
+  for (const auto& [figure, add] : adders) {
+    if (options.figures.contains(figure)) add(table, paced);
+  }
+}
+
+void add_key_latency(ResultTable& table, const Options& options, const std::string& key_name, const std::string& key,
                      const std::string& argument) {
   KeyLatency keys = measure_key_latency(options.rumo, key, argument, 20);
-  const double limit = kPeriod + 0.002;
+  const std::string target = "<= " + fixed(kMaxKeyLatency * 1e3, 2, "ms");
   const double typical = median(keys.latencies);
   const double worst = keys.latencies.empty() ? NAN : *std::max_element(keys.latencies.begin(), keys.latencies.end());
   std::string missed = keys.missed == 0 ? "" : ", " + std::to_string(keys.missed) + " missed";
-  table.add("4", label + " latency, median of " + std::to_string(keys.latencies.size()) + missed,
-            fixed(typical * 1e3, 2, "ms"), "<= 18.67 ms", verdict(typical, typical <= limit && keys.missed == 0));
-  table.add("4", label + " latency, max", fixed(worst * 1e3, 2, "ms"), "<= 18.67 ms",
-            verdict(worst, worst <= limit && keys.missed == 0));
+  table.add(label(Figure::kKeyLatency),
+            key_name + " latency, median of " + std::to_string(keys.latencies.size()) + missed,
+            fixed(typical * 1e3, 2, "ms"), target, verdict(typical, typical <= kMaxKeyLatency && keys.missed == 0));
+  table.add(label(Figure::kKeyLatency), key_name + " latency, max", fixed(worst * 1e3, 2, "ms"), target,
+            verdict(worst, worst <= kMaxKeyLatency && keys.missed == 0));
 }
 
 void add_start_ups(ResultTable& table, const Options& options) {
   for (bool answer : {true, false}) {
     StartUp start = measure_start_up(options.rumo, answer, 5);
     const double typical = median(start.seconds);
-    const double limit = answer ? 0.010 : 0.210;
-    std::string label = answer ? "start-up, probe answered at once" : "start-up, probe never answered";
-    label += " (median of " + std::to_string(start.seconds.size()) + ", " + std::to_string(start.probe_requests) +
-             " requests)";
-    table.add("5", label, fixed(typical * 1e3, 2, "ms"), answer ? "<= 10 ms + round trip" : "<= 210 ms",
+    const double limit = answer ? kMaxStartUpAnswered : kMaxStartUpUnanswered;
+    std::string measure = answer ? "start-up, probe answered at once" : "start-up, probe never answered";
+    measure += " (median of " + std::to_string(start.seconds.size()) + ", " + std::to_string(start.probe_requests) +
+               " requests)";
+    table.add(label(Figure::kStartUp), measure, fixed(typical * 1e3, 2, "ms"),
+              "<= " + fixed(limit * 1e3, 0, "ms") + (answer ? " + round trip" : ""),
               verdict(typical, typical <= limit));
   }
 }
@@ -169,8 +326,10 @@ void add_start_ups(ResultTable& table, const Options& options) {
 void add_unpaced(ResultTable& table, const Options& options) {
   Unpaced unpaced = measure_unpaced(options.rumo, 3, 3);
   const double rate = median(unpaced.ticks_per_second);
-  table.add("6a", "unpaced ticks/s into a pipe (median of " + std::to_string(unpaced.ticks_per_second.size()) + ")",
-            fixed(rate, 0), ">= 100000", verdict(rate, rate >= 100000));
+  table.add(label(Figure::kUnpacedRate),
+            "unpaced ticks/s into a pipe (median of " + std::to_string(unpaced.ticks_per_second.size()) + ")",
+            fixed(rate, 0), ">= " + fixed(kMinUnpacedTicksPerSecond, 0),
+            verdict(rate, rate >= kMinUnpacedTicksPerSecond));
 }
 
 void add_in_process(ResultTable& table, const Options& options) {
@@ -179,7 +338,7 @@ void add_in_process(ResultTable& table, const Options& options) {
   for (const auto& [name, measure] : counters) {
     if (!options.in_process.contains(name)) continue;
     const double count = options.in_process.at(name);
-    table.add("6b", measure, fixed(count, 3), "0", count == 0);
+    table.add(label(Figure::kAllocations), measure, fixed(count, 3), "0", count == 0);
   }
 }
 
@@ -191,18 +350,16 @@ int main(int argc, char** argv) {
   const Options options = parse(argc, argv);
   ResultTable table;
   const auto& figures = options.figures;
-  if (figures.contains(1) || figures.contains(2) || figures.contains(3) || figures.contains(7)) {
+  if (std::ranges::any_of(kPacedFigures, [&figures](Figure figure) { return figures.contains(figure); })) {
     add_paced(table, options);
   }
-  if (figures.contains(4)) {
+  if (figures.contains(Figure::kKeyLatency)) {
     add_key_latency(table, options, "escape key", "\x1b", "");
     add_key_latency(table, options, "plain key", "k", "true");
   }
-  if (figures.contains(5)) add_start_ups(table, options);
-  if (figures.contains(6)) {
-    add_unpaced(table, options);
-    add_in_process(table, options);
-  }
+  if (figures.contains(Figure::kStartUp)) add_start_ups(table, options);
+  if (figures.contains(Figure::kUnpacedRate)) add_unpaced(table, options);
+  if (figures.contains(Figure::kAllocations)) add_in_process(table, options);
   table.print(std::cout);
   return 0;
 }

@@ -1,9 +1,12 @@
-// Figures 1, 2, 3 and 7: rumo at its default pace for at least one whole pass.
+// CPU, bytes, tick period, memory and wake-ups: rumo at its default pace for
+// at least one whole pass.
 #include <signal.h>
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <iterator>
 #include <memory>
+#include <utility>
 
 #include "child_session.h"
 #include "figures.h"
@@ -16,12 +19,54 @@ std::vector<std::string> rumo_environment() {
 
 namespace {
 
+constexpr const char* kSleepLoop = RUMO_SLEEP_LOOP;
+
+// The twinkling star's two forms where it stands, in UTF-8: "＊" and "☆ ".
+// Rewritten at every tick of some seconds, mostly unchanged, they are all an
+// idle tick writes, and such output may go out early, ahead to the end of the
+// second; the output of a tick that changes the screen keeps to the grid. The
+// rewrite that does change the star is left out with the others.
+constexpr const char* kTwinkleRewrites[] = {"\x1b[2;44H\xEF\xBC\x8A", "\x1b[2;44H\xE2\x98\x86 "};
+
+// Watched in this order: the pass marker, then the twinkle's rewrites.
+std::vector<std::string> watched_patterns() {
+  std::vector<std::string> patterns = {kPassMarker};
+  patterns.insert(patterns.end(), std::begin(kTwinkleRewrites), std::end(kTwinkleRewrites));
+  return patterns;
+}
+
+// The arrivals from `from` to `until` that carry more than twinkle rewrites:
+// those of the ticks that keep to the grid.
+std::vector<double> grid_arrival_times(const ChildSession& session, double from, double until) {
+  std::vector<std::pair<std::size_t, std::size_t>> rewrites;  // [begin, end) in the stream
+  for (std::size_t watch = 1; watch <= std::size(kTwinkleRewrites); ++watch) {
+    const std::size_t size = session.watch(watch).pattern().size();
+    for (const Hit& hit : session.watch(watch).hits()) rewrites.emplace_back(hit.offset, hit.offset + size);
+  }
+  std::sort(rewrites.begin(), rewrites.end());
+  std::vector<double> times;
+  std::size_t next = 0;
+  for (const Arrival& arrival : session.arrivals()) {
+    const std::size_t end = arrival.offset + arrival.size;
+    while (next < rewrites.size() && rewrites[next].second <= arrival.offset) ++next;
+    std::size_t rewritten = 0;
+    for (std::size_t i = next; i < rewrites.size() && rewrites[i].first < end; ++i) {
+      rewritten += std::min(end, rewrites[i].second) - std::max(arrival.offset, rewrites[i].first);
+    }
+    if (rewritten < arrival.size && arrival.time >= from && arrival.time < until) times.push_back(arrival.time);
+  }
+  return times;
+}
+
 // Markers 0, 2, 4, ... begin passes.
 std::size_t whole_passes(const std::vector<Hit>& markers) {
   return markers.empty() ? 0 : (markers.size() - 1) / 2;
 }
 
-PacedRun paced_run_figures(const ChildSession& session, double key_sent_at, const ExitReport& exit) {
+// switches: the voluntary context switches read as each pass marker arrived,
+// up to the key that ends the run.
+PacedRun paced_run_figures(const ChildSession& session, const std::vector<long>& switches, double key_sent_at,
+                           const ExitReport& exit) {
   PacedRun run;
   run.seconds = exit.ended_at - session.exec_at();
   run.cpu_seconds = exit.cpu_seconds;
@@ -31,18 +76,17 @@ PacedRun paced_run_figures(const ChildSession& session, double key_sent_at, cons
   run.passes = whole_passes(markers);
   // The intervals count from the first frame of the choreography on.
   const double from = markers.empty() ? session.exec_at() + 1 : markers[0].time;
-  std::vector<double> times;
-  for (const Arrival& arrival : session.arrivals()) {
-    if (arrival.time >= from && arrival.time < key_sent_at) times.push_back(arrival.time);
-  }
-  run.ticks = tick_period_figures(times, kPeriod);
+  run.ticks = tick_period_figures(grid_arrival_times(session, from, key_sent_at), kPeriod);
   if (run.passes == 0) return run;
   const Hit& first = markers[0];
   const Hit& second = markers[2];
   run.bytes_per_pass = static_cast<double>(second.offset - first.offset);
   run.bytes_per_second = run.bytes_per_pass / (second.time - first.time);
   const Hit& last = markers[2 * run.passes];
-  run.drift = (last.time - first.time) - static_cast<double>(run.passes) * kTicksPerPass * kPeriod;
+  run.drift = (last.time - first.time) - static_cast<double>(run.passes * rumo::kTicksPerPass) * kPeriod;
+  if (switches.size() > 2 && switches[0] >= 0 && switches[2] >= 0) {
+    run.wake_ups_per_second = static_cast<double>(switches[2] - switches[0]) / (second.time - first.time);
+  }
   return run;
 }
 
@@ -54,25 +98,47 @@ PacedFigures measure_paced(const std::string& rumo, int runs, double min_seconds
   options.argv = {rumo};
   options.env = rumo_environment();
   options.probe = ProbeAnswer::kAtOnce;
-  options.patterns = {kPassMarker};
+  options.patterns = watched_patterns();
   std::vector<std::unique_ptr<ChildSession>> sessions;
   std::vector<ChildSession*> all;
   for (int i = 0; i < runs; ++i) {
     sessions.push_back(std::make_unique<ChildSession>(options));
     all.push_back(sessions.back().get());
   }
-  std::unique_ptr<ChildSession> peer;
+  std::unique_ptr<ChildSession> cmatrix_session;
   if (!cmatrix.empty()) {
     SessionOptions peer_options;
     peer_options.argv = {cmatrix};
     peer_options.env = {"TERM=xterm-256color", "LC_ALL=C.UTF-8", "LANG=C.UTF-8"};
-    peer = std::make_unique<ChildSession>(peer_options);
-    all.push_back(peer.get());
+    cmatrix_session = std::make_unique<ChildSession>(peer_options);
+    all.push_back(cmatrix_session.get());
   }
+  SessionOptions sleep_loop_options;
+  sleep_loop_options.argv = {kSleepLoop, std::to_string(static_cast<int>(kTicksPerSecond))};
+  ChildSession sleep_loop(sleep_loop_options);
+  SessionOptions idle_options;
+  idle_options.argv = {kSleepLoop, "0"};
+  idle_options.keep_arrivals = false;
+  ChildSession idle_peer(idle_options);
+  all.push_back(&sleep_loop);
+  all.push_back(&idle_peer);
+  // Read as soon as the read that brought a marker returns.
+  std::vector<std::vector<long>> switches(sessions.size());
+  auto sample_switches = [&sessions, &switches] {
+    for (std::size_t i = 0; i < sessions.size(); ++i) {
+      while (switches[i].size() < sessions[i]->watch(0).hits().size()) {
+        switches[i].push_back(sessions[i]->voluntary_context_switches());
+      }
+    }
+  };
   const double started = monotonic_seconds();
-  pump(all, started + min_seconds, [] { return false; });
+  pump(all, started + min_seconds, [&sample_switches] {
+    sample_switches();
+    return false;
+  });
   // A start-up slower than the margin still gets its whole pass, within limits.
-  auto each_has_a_pass = [&sessions] {
+  auto each_has_a_pass = [&sessions, &sample_switches] {
+    sample_switches();
     return std::all_of(sessions.begin(), sessions.end(),
                        [](const auto& s) { return whole_passes(s->watch(0).hits()) >= 1; });
   };
@@ -81,14 +147,21 @@ PacedFigures measure_paced(const std::string& rumo, int runs, double min_seconds
   const double key_sent_at = monotonic_seconds();
   for (auto& session : sessions) session->send("x");
   PacedFigures figures;
-  if (peer) {
-    ExitReport exit = peer->finish(SIGTERM, 1.0);
+  if (cmatrix_session) {
+    ExitReport exit = cmatrix_session->finish(SIGTERM, 1.0);
     figures.cmatrix_cpu_seconds = exit.cpu_seconds;
-    figures.cmatrix_seconds = exit.ended_at - peer->exec_at();
+    figures.cmatrix_seconds = exit.ended_at - cmatrix_session->exec_at();
   }
-  for (auto& session : sessions) {
-    ExitReport exit = session->finish(0, 2.0);
-    figures.runs.push_back(paced_run_figures(*session, key_sent_at, exit));
+  sleep_loop.finish(SIGTERM, 1.0);
+  std::vector<double> times;
+  for (const Arrival& arrival : sleep_loop.arrivals()) {
+    if (arrival.time < key_sent_at) times.push_back(arrival.time);
+  }
+  figures.sleep_loop_ticks = tick_period_figures(times, kPeriod);
+  figures.idle_peer_max_rss_kib = idle_peer.finish(SIGTERM, 1.0).max_rss_kib;
+  for (std::size_t i = 0; i < sessions.size(); ++i) {
+    ExitReport exit = sessions[i]->finish(0, 2.0);
+    figures.runs.push_back(paced_run_figures(*sessions[i], switches[i], key_sent_at, exit));
   }
   return figures;
 }

@@ -10,14 +10,13 @@
 #include <cstdint>
 
 #include "allocation_counter.h"
+#include "scene/choreography.h"
 #include "scene/figure_lines.h"
 #include "scene/scene.h"
 #include "screenless_platform.h"
 
 namespace rumo_bench {
 namespace {
-
-constexpr std::uint64_t kTicksPerPass = 3572;
 
 // Closes the descriptor it holds.
 class Descriptor {
@@ -35,8 +34,8 @@ class Descriptor {
 // As the entry point leaves it, before the choreography.
 void start_scene(rumo::Scene& scene) {
   scene.setup_scene();
-  scene.rider_row = 7;
-  scene.rider_col = 36;
+  scene.rider_row = rumo::kHomeRow;
+  scene.rider_col = rumo::kHomeCol;
 }
 
 void report_allocations(benchmark::State& state, std::uint64_t before) {
@@ -58,7 +57,7 @@ void BM_Pass(benchmark::State& state) {
     start_scene(scene);
     platform.flush();
     const off_t setup = lseek(screen.get(), 0, SEEK_CUR);
-    platform.end_after_ticks(platform.ticks() + kTicksPerPass);
+    platform.end_after_ticks(platform.ticks() + rumo::kTicksPerPass);
     try {
       scene.choreography();
     } catch (const TickLimitReached&) {
@@ -68,7 +67,7 @@ void BM_Pass(benchmark::State& state) {
   }
   state.counters["required_bytes_per_pass"] = static_cast<double>(required);
   state.counters["ticks_per_second"] =
-      benchmark::Counter(static_cast<double>(kTicksPerPass), benchmark::Counter::kIsIterationInvariantRate);
+      benchmark::Counter(static_cast<double>(rumo::kTicksPerPass), benchmark::Counter::kIsIterationInvariantRate);
 }
 BENCHMARK(BM_Pass)->Unit(benchmark::kMillisecond);
 

@@ -1,4 +1,4 @@
-// Figure 5: from exec to the first frame, with and without an answer to the
+// Start-up: from exec to the first frame, with and without an answer to the
 // width probe.
 #include <signal.h>
 

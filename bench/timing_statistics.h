@@ -19,9 +19,9 @@ struct TickPeriodFigures {
   double p99_abs_deviation = NAN;
 };
 
-// The program flushes once per tick that draws, so each interval between
-// two arrivals spans a whole number of periods. Reads less than merge_gap
-// apart belong to one flush.
+// arrival_times: of output that keeps to the grid of the period, flushed
+// once per tick, so that each interval between two of them spans a whole
+// number of periods. Reads less than merge_gap apart belong to one flush.
 TickPeriodFigures tick_period_figures(std::span<const double> arrival_times, double period,
                                       double merge_gap = 0.001);
 

@@ -1,4 +1,4 @@
-// Figure 6a: ticks per second unpaced, into a pipe, without a terminal.
+// Unpaced rate: ticks per second unpaced, into a pipe, without a terminal.
 #include <signal.h>
 
 #include "child_session.h"
@@ -24,7 +24,7 @@ Unpaced measure_unpaced(const std::string& rumo, double seconds, int repetitions
     if (markers.size() < 3) continue;
     const std::size_t passes = (markers.size() - 1) / 2;
     const double elapsed = markers[2 * passes].time - markers[0].time;
-    result.ticks_per_second.push_back(static_cast<double>(passes) * kTicksPerPass / elapsed);
+    result.ticks_per_second.push_back(static_cast<double>(passes * rumo::kTicksPerPass) / elapsed);
   }
   return result;
 }
