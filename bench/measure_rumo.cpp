@@ -76,7 +76,7 @@ constexpr double kMaxKeyLatency = kPeriod + 0.002;  // seconds
 // Answered at once, the width probe adds only its round trips; never
 // answered, it holds the start-up for its whole deadline.
 constexpr double kMaxStartUpAnswered = 0.010;  // seconds, besides the round trips
-constexpr double kMaxStartUpUnanswered = kMaxStartUpAnswered + rumo::kWidthProbeDeadlineMs / 1000.0;
+constexpr double kMaxStartUpUnanswered = kMaxStartUpAnswered + static_cast<double>(rumo::kWidthProbeDeadlineNs) / rumo::kNsPerSecond;
 
 constexpr double kMinUnpacedTicksPerSecond = 100000;
 
