@@ -1,6 +1,7 @@
 # Thin front end over CMake: `make run` starts the animation, `make test` runs every test.
 BUILD ?= build
 CMAKE_FLAGS ?=
+TEST_JOBS ?= $(shell nproc)
 
 .PHONY: all run test bench clean
 
@@ -13,8 +14,10 @@ $(BUILD)/build.ninja:
 run: all
 	./$(BUILD)/rumo $(ARGS)
 
+# ctest runs the in-memory cases in parallel and those that start processes
+# one at a time.
 test: all
-	cd $(BUILD) && ctest --output-on-failure
+	cd $(BUILD) && ctest -j $(TEST_JOBS) --output-on-failure
 
 # Benchmarks: an optimised build of its own, then every measurement in one table.
 bench:
