@@ -2,8 +2,10 @@
 BUILD ?= build
 CMAKE_FLAGS ?=
 TEST_JOBS ?= $(shell nproc)
+# The Debian package: a Release build of its own, without the tests.
+PACKAGE_BUILD ?= build-package
 
-.PHONY: all run test bench clean
+.PHONY: all run test package bench clean
 
 all: $(BUILD)/build.ninja
 	cmake --build $(BUILD)
@@ -15,9 +17,13 @@ run: all
 	./$(BUILD)/rumo $(ARGS)
 
 # ctest runs the in-memory cases in parallel and those that start processes
-# one at a time.
-test: all
-	cd $(BUILD) && ctest -j $(TEST_JOBS) --output-on-failure
+# one at a time. The package tests look for the package in RUMO_PACKAGE_BUILD.
+test: all package
+	cd $(BUILD) && RUMO_PACKAGE_BUILD='$(abspath $(PACKAGE_BUILD))' ctest -j $(TEST_JOBS) --output-on-failure
+
+package:
+	cmake -S . -B $(PACKAGE_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DRUMO_BUILD_TESTS=OFF
+	cmake --build $(PACKAGE_BUILD) --target package
 
 # Benchmarks: an optimised build of its own, then every measurement in one table.
 bench:
@@ -26,4 +32,4 @@ bench:
 	bench/run_benchmarks build-bench
 
 clean:
-	rm -rf $(BUILD)
+	rm -rf $(BUILD) $(PACKAGE_BUILD)
