@@ -5,7 +5,7 @@ TEST_JOBS ?= $(shell nproc)
 # The Debian package: a Release build of its own, without the tests.
 PACKAGE_BUILD ?= build-package
 
-.PHONY: all run test package bench clean
+.PHONY: all run test package bench picture clean
 
 all: $(BUILD)/build.ninja
 	cmake --build $(BUILD)
@@ -30,6 +30,10 @@ bench:
 	cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DRUMO_BUILD_TESTS=OFF -DRUMO_BUILD_BENCHMARKS=ON
 	cmake --build build-bench
 	bench/run_benchmarks build-bench
+
+# The animated picture of the README, recorded from the real program; not part of the tests.
+picture:
+	doc/make-picture
 
 clean:
 	rm -rf $(BUILD) $(PACKAGE_BUILD)
