@@ -1,8 +1,11 @@
 # Thin front end over CMake: `make run` starts the animation, `make test` runs every test.
 BUILD ?= build
 CMAKE_FLAGS ?=
+TEST_JOBS ?= $(shell nproc)
+# The Debian package: a Release build of its own, without the tests.
+PACKAGE_BUILD ?= build-package
 
-.PHONY: all run test bench clean
+.PHONY: all run test package bench picture clean
 
 all: $(BUILD)/build.ninja
 	cmake --build $(BUILD)
@@ -13,8 +16,14 @@ $(BUILD)/build.ninja:
 run: all
 	./$(BUILD)/rumo $(ARGS)
 
-test: all
-	cd $(BUILD) && ctest --output-on-failure
+# ctest runs the in-memory cases in parallel and those that start processes
+# one at a time. The package tests look for the package in RUMO_PACKAGE_BUILD.
+test: all package
+	cd $(BUILD) && RUMO_PACKAGE_BUILD='$(abspath $(PACKAGE_BUILD))' ctest -j $(TEST_JOBS) --output-on-failure
+
+package:
+	cmake -S . -B $(PACKAGE_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DRUMO_BUILD_TESTS=OFF
+	cmake --build $(PACKAGE_BUILD) --target package
 
 # Benchmarks: an optimised build of its own, then every measurement in one table.
 bench:
@@ -22,5 +31,9 @@ bench:
 	cmake --build build-bench
 	bench/run_benchmarks build-bench
 
+# The animated picture of the README, recorded from the real program; not part of the tests.
+picture:
+	doc/make-picture
+
 clean:
-	rm -rf $(BUILD)
+	rm -rf $(BUILD) $(PACKAGE_BUILD)

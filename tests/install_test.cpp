@@ -1,4 +1,5 @@
-// `cmake --install` puts the program and its manual page where users look.
+// `cmake --install` puts the program, its manual page and its licence where
+// users look.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -7,7 +8,7 @@
 
 namespace {
 
-TEST(Install, ProgramAndManualPageInTheUsualPlaces) {
+TEST(Install, ProgramManualPageAndLicenceInTheUsualPlaces) {
   char t[] = "/tmp/rumo-install-XXXXXX";
   const std::string prefix = mkdtemp(t);
   const std::string command = std::string("cmake --install '") + RUMO_BUILD_DIR + "' --prefix '" + prefix + "' >/dev/null";
@@ -15,7 +16,9 @@ TEST(Install, ProgramAndManualPageInTheUsualPlaces) {
   const auto program = std::filesystem::status(prefix + "/bin/rumo");
   EXPECT_TRUE(std::filesystem::is_regular_file(program));
   EXPECT_NE(program.permissions() & std::filesystem::perms::owner_exec, std::filesystem::perms::none);
-  EXPECT_TRUE(std::filesystem::is_regular_file(prefix + "/share/man/man1/rumo.1"));
+  EXPECT_TRUE(std::filesystem::is_regular_file(prefix + "/share/man/man1/rumo.1.gz"));
+  EXPECT_FALSE(std::filesystem::exists(prefix + "/share/man/man1/rumo.1"));
+  EXPECT_TRUE(std::filesystem::is_regular_file(prefix + "/share/doc/rumo/copyright"));
   std::filesystem::remove_all(prefix);
 }
 
