@@ -50,10 +50,6 @@ void TextScreen::write_stdout(SjisText text) {
   if (stdout_is_screen()) record_.write(text);
 }
 
-bool TextScreen::holds_output() const {
-  return !screen_out_.empty() || (separate_stdout_ && !separate_stdout_->empty());
-}
-
 void TextScreen::flush() {
   if (separate_stdout_) separate_stdout_->flush();
   screen_out_.flush();

@@ -35,7 +35,6 @@ class TextScreen {
 
   // Whether what was written since the last call changed what the screen shows.
   bool take_changed() { return record_.take_changed(); }
-  bool holds_output() const;
   void flush();
   // On a terminal: clears it, draws the record again and puts the cursor
   // back where it stood.
