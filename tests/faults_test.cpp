@@ -91,7 +91,8 @@ TEST_P(OneRowWindow, RunsNothingWhenNoKeyIsPressed) {
   options.height = GetParam().height;
   options.env = {{"COMSPEC", recorder}};
   TmuxSession session(options);
-  // Two seconds, unless something runs or the program ends first.
+  ASSERT_TRUE(session.wait_for([&] { return session.running(); }));
+  // Two seconds from its start, unless something runs or the program ends first.
   session.wait_for([&] { return std::filesystem::exists(ran) || !session.running(); }, std::chrono::seconds(2));
   EXPECT_FALSE(std::filesystem::exists(ran)) << read_file(ran);
   EXPECT_TRUE(session.running());
