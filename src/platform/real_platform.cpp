@@ -22,9 +22,9 @@ namespace {
 // deadline is counted from the start of the schedule.
 constexpr std::int64_t kTickSlackNs = 500'000;
 
-// How a program ended by a signal that did not end it reports itself: a shell
-// shows 128 + n for signal n, and a screen whose reader has gone ends the
-// program as SIGPIPE would.
+// The status when a signal's effect, ignored from the start, did not end the
+// program: a screen whose reader has gone ends it with what a shell shows for
+// SIGPIPE, a hang-up with 1.
 int status_after(int signo) { return signo == SIGPIPE ? 128 + SIGPIPE : 1; }
 
 }  // namespace
