@@ -20,7 +20,6 @@
 namespace rumo::testing {
 namespace {
 
-const std::string kWayOut = std::string(kBelowScene) + std::string(kGiveBackBytes);
 // Drawn when the scene is set up: the left roadside strip's place.
 constexpr std::string_view kSceneDrawn = "\x1b[8;9H";
 

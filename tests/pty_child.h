@@ -83,6 +83,7 @@ bool is_raw(const termios& t);
 // after the prompt's line below the scene.
 inline constexpr std::string_view kGiveBackBytes = "\x1b[?25h\x1b[?7h";
 inline constexpr std::string_view kBelowScene = "\x1b[11;1H\r\n";
+inline const std::string kWayOut = std::string(kBelowScene) + std::string(kGiveBackBytes);
 
 bool ends_with(std::string_view text, std::string_view tail);
 // For wait statuses; -1, a child still running at its deadline, is neither.

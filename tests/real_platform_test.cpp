@@ -168,7 +168,7 @@ TEST(RealPlatform, CtrlCWritesCaretCAndEndsWithStatusZero) {
   child.write("\x03");
   EXPECT_TRUE(exited_with(child.wait_exit(), 0));
   const std::string& out = child.output();
-  EXPECT_NE(out.find("ready^C" + std::string(kBelowScene) + std::string(kGiveBackBytes)), std::string::npos) << out;
+  EXPECT_NE(out.find("ready^C" + kWayOut), std::string::npos) << out;
   EXPECT_TRUE(ends_with(out, kGiveBackBytes));
   EXPECT_TRUE(same_settings(child.settings(), child.settings_before()));
 }
@@ -267,7 +267,7 @@ TEST(RealPlatform, ACrashGivesTheTerminalBackFromTheHandler) {
     std::raise(SIGSEGV);
   });
   EXPECT_TRUE(killed_by(child.wait_exit(), SIGSEGV));
-  EXPECT_TRUE(ends_with(child.output(), "ready" + std::string(kBelowScene) + std::string(kGiveBackBytes)));
+  EXPECT_TRUE(ends_with(child.output(), "ready" + kWayOut));
   EXPECT_TRUE(same_settings(child.settings(), child.settings_before()));
 }
 

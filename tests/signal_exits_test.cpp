@@ -5,6 +5,7 @@
 #include <string.h>
 #include <sys/resource.h>
 
+#include <limits>
 #include <string>
 
 #include "platform/signals.h"
@@ -12,8 +13,6 @@
 
 namespace rumo::testing {
 namespace {
-
-const std::string kWayOut = std::string(kBelowScene) + std::string(kGiveBackBytes);
 
 std::string signal_name(int signo) {
   if (const char* abbreviation = sigabbrev_np(signo)) return abbreviation;
@@ -41,10 +40,12 @@ TEST_P(TerminatingSignal, GivesTheTerminalBackAndEndsTheProgramAsItWould) {
 INSTANTIATE_TEST_SUITE_P(Every, TerminatingSignal, ::testing::ValuesIn(terminating_signals()),
                          [](const auto& p) { return signal_name(p.param); });
 
-[[gnu::noinline]] int descend(volatile int depth) {
+// Deeper than any stack, with a bottom the compiler cannot see to be out of reach.
+[[gnu::noinline]] int descend(int depth, int bottom) {
   volatile char frame[512];
   frame[0] = static_cast<char>(depth);
-  return descend(depth + 1) + frame[0];
+  if (depth == bottom) return 0;
+  return descend(depth + 1, bottom) + frame[0];
 }
 
 TEST(Exits, AStackOverflowStillGivesTheTerminalBack) {
@@ -52,7 +53,8 @@ TEST(Exits, AStackOverflowStillGivesTheTerminalBack) {
     p.bios_set_cursor_mode(kAnimationCursorMode);
     p.write_stdout("ready");
     p.pace_tick();
-    descend(0);
+    volatile int bottom = std::numeric_limits<int>::max();
+    descend(0, bottom);
   });
   EXPECT_TRUE(killed_by(child.wait_exit(), SIGSEGV));
   EXPECT_TRUE(ends_with(child.output(), "ready" + kWayOut)) << ::testing::PrintToString(child.output());

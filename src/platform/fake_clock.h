@@ -19,8 +19,6 @@ class ScriptedClock final : public Clock {
   // Runs `event` when the monotonic clock reaches `at_ns`; events at the
   // same time run in the order they were scripted.
   void at(std::int64_t at_ns, std::function<void()> event);
-  // Moves the clock on to `ns`, running the events on the way.
-  void advance_to(std::int64_t ns);
   // From now on the wall clock stands still, as a frozen or stopped one does.
   void freeze_wall() { frozen_wall_ns_ = wall_ns(); }
 
@@ -35,6 +33,9 @@ class ScriptedClock final : public Clock {
   static constexpr std::int64_t kStartNs = 1'000 * kNsPerSecond;
 
  private:
+  // Moves the clock on to `ns`, running the events on the way.
+  void advance_to(std::int64_t ns);
+
   std::int64_t now_ns_ = kStartNs;
   std::int64_t wall_start_ns_;
   std::int64_t frozen_wall_ns_ = -1;

@@ -52,9 +52,7 @@ RealPlatform::RealPlatform(const StartUp& start, Clock& clock, std::span<const S
 }
 
 RealPlatform::~RealPlatform() {
-  ending_ = true;
-  screen_.flush();
-  terminal_.give_back(screen_.prompt_line());
+  give_back_on_the_way_out();
   if (device_.owned) close(device_.fd);
 }
 
@@ -100,21 +98,22 @@ void RealPlatform::end_by_break() {
   exit_program();
 }
 
-void RealPlatform::end(int status) {
-  ending_ = true;
-  screen_.flush();
-  terminal_.give_back(screen_.prompt_line());
-  std::exit(status & 0xFF);
-}
-
-void RealPlatform::end_by_signal(int signo) {
-  // A second signal while the first one's end sends what was drawn ends at
-  // once.
+void RealPlatform::give_back_on_the_way_out() {
+  // A second way out while the first one sends what was drawn goes on at once.
   if (!ending_) {
     ending_ = true;
     screen_.flush();
   }
   terminal_.give_back(screen_.prompt_line());
+}
+
+void RealPlatform::end(int status) {
+  give_back_on_the_way_out();
+  std::exit(status & 0xFF);
+}
+
+void RealPlatform::end_by_signal(int signo) {
+  give_back_on_the_way_out();
   signals_.take_inherited_effect(signo);
   std::exit(status_after(signo));
 }
@@ -180,10 +179,8 @@ WaitResult RealPlatform::wait(int fd, short events, std::int64_t deadline_ns, bo
 }
 
 void RealPlatform::suspend() {
-  const bool taken = terminal_.taken();
   screen_.flush();
-  terminal_.suspend(screen_.prompt_line(), screen_.cursor_hidden(), signals_);
-  if (taken) screen_.repaint();
+  if (terminal_.suspend(screen_.prompt_line(), screen_.cursor_hidden(), signals_)) screen_.repaint();
   pacing_.restart();
 }
 

@@ -61,7 +61,8 @@ class RealPlatform final : public Platform, private Waits, private WriteWatcher 
   void suspend();
   void resume();
   void measure_widths(std::span<const SjisText> characters);
-  // The end, each way: the terminal given back after what was drawn.
+  // What was drawn sent, then the terminal given back: every way out.
+  void give_back_on_the_way_out();
   [[noreturn]] void end(int status);
   [[noreturn]] void end_by_signal(int signo);
   [[noreturn]] void end_by_break();

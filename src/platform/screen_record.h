@@ -30,6 +30,7 @@ class ScreenRecord {
 
   // Whether anything visible has changed since the last call.
   bool take_changed();
+  bool cursor_shown() const { return cursor_shown_; }
   std::int64_t cursor_row() const { return row_; }
   std::int64_t cursor_col() const { return col_; }
   // The kCols bytes of a row, 1 to kRows.

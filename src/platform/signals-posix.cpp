@@ -101,7 +101,6 @@ SignalHandling::SignalHandling(void (*on_crash)()) {
   for (int signo = 1; signo < _NSIG; ++signo) {
     if (sigismember(&recorded_, signo) == 1) sigdelset(&open_mask_, signo);
   }
-  child_defaults_ = installed_;
 }
 
 SignalHandling::~SignalHandling() {

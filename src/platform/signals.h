@@ -53,7 +53,7 @@ class SignalHandling {
 
   // The signals a child must start with at their default disposition, and
   // the signal mask this program started with.
-  const sigset_t& child_defaults() const { return child_defaults_; }
+  const sigset_t& child_defaults() const { return installed_; }
   const sigset_t& start_mask() const { return start_mask_; }
 
  private:
@@ -65,7 +65,6 @@ class SignalHandling {
   sigset_t recorded_;
   struct sigaction interrupt_ {
   }, quit_{};  // while interrupts are ignored
-  sigset_t child_defaults_;
   sigset_t start_mask_;
   sigset_t open_mask_;
   stack_t alternate_stack_{};

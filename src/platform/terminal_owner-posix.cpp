@@ -50,11 +50,12 @@ void TerminalOwner::take_back(bool hide_cursor) {
   take(hide_cursor);
 }
 
-void TerminalOwner::suspend(std::string_view prompt_line, bool hide_cursor, SignalHandling& signals) {
+bool TerminalOwner::suspend(std::string_view prompt_line, bool hide_cursor, SignalHandling& signals) {
   const bool was_taken = taken();
   give_back(prompt_line);
   signals.stop();
   if (was_taken) take(hide_cursor);
+  return was_taken;
 }
 
 bool TerminalOwner::resume(bool hide_cursor) {

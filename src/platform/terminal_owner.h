@@ -40,8 +40,8 @@ class TerminalOwner {
   // After it: the foreground again where it was ours, then taken.
   void take_back(bool hide_cursor);
   // Gives the terminal back with `prompt_line`, stops as SIGTSTP does and,
-  // once continued, takes it again if it was taken.
-  void suspend(std::string_view prompt_line, bool hide_cursor, SignalHandling& signals);
+  // once continued, takes it again if it was taken; whether it was.
+  bool suspend(std::string_view prompt_line, bool hide_cursor, SignalHandling& signals);
   // Continued after a stop the program never saw: takes the terminal again
   // if it had it; whether it did.
   bool resume(bool hide_cursor);

@@ -11,9 +11,9 @@ TextScreen::TextScreen(TextEncoder& encoder, const ScreenDevice& screen, int std
       separate_stdout_(screen.fd == stdout_fd ? nullptr : std::make_unique<OutputBuffer>(stdout_fd, &watcher)) {}
 
 void TextScreen::set_cursor_mode(std::uint32_t mode) {
-  cursor_mode_ = mode;
-  screen_out_.append(cursor_hidden() ? kHideCursor : kShowCursor);
-  record_.show_cursor(!cursor_hidden());
+  const bool shown = mode != kAnimationCursorMode;
+  screen_out_.append(shown ? kShowCursor : kHideCursor);
+  record_.show_cursor(shown);
 }
 
 void TextScreen::bios_locate(std::int32_t row, std::int32_t col) {

@@ -24,7 +24,7 @@ class TextScreen {
   TextScreen& operator=(const TextScreen&) = delete;
 
   void set_cursor_mode(std::uint32_t mode);
-  bool cursor_hidden() const { return cursor_mode_ == kAnimationCursorMode; }
+  bool cursor_hidden() const { return !record_.cursor_shown(); }
   void bios_locate(std::int32_t row, std::int32_t col);
   void bios_write(SjisText text);
   // On a terminal that is standard output, the cursor goes home with the
@@ -55,7 +55,6 @@ class TextScreen {
   OutputBuffer screen_out_;
   std::unique_ptr<OutputBuffer> separate_stdout_;
   ScreenRecord record_;
-  std::uint32_t cursor_mode_ = kHandOverCursorMode;
   // A clear reached the screen and nothing of the picture has been drawn since.
   bool text_only_ = false;
 };

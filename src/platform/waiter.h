@@ -40,7 +40,6 @@ class Waiter final : public Waits {
   Waiter(Clock& clock, const sigset_t& open_mask) : clock_(clock), open_mask_(open_mask) {}
 
   WaitResult wait_for(int fd, short events, std::int64_t deadline_ns) override;
-  Clock& clock() { return clock_; }
 
  private:
   Clock& clock_;
