@@ -27,7 +27,7 @@
 #include <utility>
 
 #include "figures.h"
-#include "platform/width_probe.h"
+#include "platform/screen/width_probe.h"
 #include "result_table.h"
 
 namespace rumo_bench {

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "platform/escape_sequences.h"
+#include "platform/screen/escape_sequences.h"
 #include "scene/double_byte_characters.h"
 
 namespace rumo_bench {

@@ -8,9 +8,9 @@
 #include <cstdint>
 #include <memory>
 
-#include "platform/output_buffer.h"
+#include "platform/screen/output_buffer.h"
 #include "platform/platform.h"
-#include "platform/text_encoder.h"
+#include "platform/screen/text_encoder.h"
 
 namespace rumo_bench {
 

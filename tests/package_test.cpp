@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/command_line.h"
+#include "platform/commands/command_line.h"
 #include "tmux_session.h"
 
 namespace rumo::testing {

@@ -8,7 +8,7 @@
 #include <limits>
 #include <string>
 
-#include "platform/signals.h"
+#include "platform/process/signals.h"
 #include "pty_child.h"
 
 namespace rumo::testing {

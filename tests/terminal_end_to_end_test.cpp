@@ -7,7 +7,7 @@
 #include <filesystem>
 
 #include "japanese_locales.h"
-#include "platform/command_line.h"
+#include "platform/commands/command_line.h"
 #include "pty_child.h"
 #include "screen_picture.h"
 #include "tmux_session.h"

@@ -8,10 +8,10 @@
 #include <memory>
 #include <vector>
 
-#include "platform/command_runner.h"
-#include "platform/messages.h"
-#include "platform/terminal.h"
-#include "platform/width_probe.h"
+#include "platform/commands/command_runner.h"
+#include "platform/commands/messages.h"
+#include "platform/terminal/terminal_modes.h"
+#include "platform/screen/width_probe.h"
 
 namespace rumo {
 namespace {

@@ -7,17 +7,17 @@
 #include <span>
 #include <string>
 
-#include "platform/clock.h"
-#include "platform/fd_io.h"
-#include "platform/key_input.h"
-#include "platform/pacing.h"
+#include "platform/time/clock.h"
+#include "platform/process/fd_io.h"
+#include "platform/keys/key_input.h"
+#include "platform/time/pacing.h"
 #include "platform/platform.h"
-#include "platform/signals.h"
-#include "platform/start_up.h"
-#include "platform/terminal_owner.h"
-#include "platform/text_encoder.h"
-#include "platform/text_screen.h"
-#include "platform/waiter.h"
+#include "platform/process/signals.h"
+#include "platform/process/start_up.h"
+#include "platform/terminal/terminal_owner.h"
+#include "platform/screen/text_encoder.h"
+#include "platform/screen/text_screen.h"
+#include "platform/process/waiter.h"
 
 namespace rumo {
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/fake_clock.h"
+#include "platform/fakes/scripted_clock.h"
 #include "platform/real_platform.h"
 
 namespace rumo {

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/fake_platform.h"
-#include "platform/text_encoder.h"
+#include "platform/fakes/fake_platform.h"
+#include "platform/screen/text_encoder.h"
 #include "scene/double_byte_characters.h"
 #include "scene/scene_test_support.h"
 

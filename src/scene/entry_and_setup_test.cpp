@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "platform/fake_platform.h"
+#include "platform/fakes/fake_platform.h"
 #include "scene/scene.h"
 
 namespace rumo {

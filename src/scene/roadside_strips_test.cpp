@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "platform/fake_platform.h"
+#include "platform/fakes/fake_platform.h"
 #include "scene/scene.h"
 
 namespace rumo {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/fake_platform.h"
+#include "platform/fakes/fake_platform.h"
 #include "scene/scene.h"
 
 namespace rumo {

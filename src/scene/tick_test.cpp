@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "platform/fake_platform.h"
+#include "platform/fakes/fake_platform.h"
 #include "scene/scene.h"
 
 namespace rumo {

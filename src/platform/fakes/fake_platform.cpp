@@ -1,0 +1,153 @@
+#include "platform/fakes/fake_platform.h"
+
+#include "platform/commands/messages.h"
+
+namespace rumo {
+namespace {
+
+constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
+
+}  // namespace
+
+FakePlatform::FakePlatform() {
+  clock = [](std::uint64_t) {
+    return ClockFields{.year = 1995, .month = 4, .day = 7, .weekday = 6, .hour = 9, .minute = 5, .second = 0};
+  };
+}
+
+void FakePlatform::press_key(std::uint64_t tick, std::uint16_t code) { keys_.push_back({tick, code}); }
+
+std::string FakePlatform::bytes_at(int row, int col, int count) const {
+  if (row < 1 || row > kRows || col < 1 || col > kCols) return {};
+  if (count < 0 || col - 1 + count > kCols) count = kCols - (col - 1);
+  return std::string(screen_.row(row).substr(col - 1, count));
+}
+
+std::string FakePlatform::text_at(int row, int col, int count) const {
+  const std::string bytes = bytes_at(row, col, count);
+  std::string text;
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    const auto b = static_cast<unsigned char>(bytes[i]);
+    if (is_sjis_lead_byte(b)) {
+      if (i + 1 < bytes.size() && is_sjis_trail_byte(static_cast<unsigned char>(bytes[i + 1]))) {
+        text += encoder_.glyph(std::string_view(bytes).substr(i, 2));
+        ++i;
+      } else {
+        text += kReplacement;
+      }
+    } else if ((b >= 0x20 && b <= 0x7E) || (b >= 0xA1 && b <= 0xDF)) {
+      text += encoder_.glyph(std::string_view(bytes).substr(i, 1));
+    } else {
+      text += kReplacement;
+    }
+  }
+  return text;
+}
+
+std::string FakePlatform::screen_text() const {
+  std::string screen;
+  for (int row = 1; row <= kRows; ++row) {
+    std::string line = text_at(row, 1);
+    line.erase(line.find_last_not_of(' ') + 1);
+    screen += line;
+    screen += '\n';
+  }
+  return screen;
+}
+
+void FakePlatform::bios_set_cursor_mode(std::uint32_t mode) {
+  cursor_mode_ = mode;
+  log_.push_back({.op = Op::kSetCursorMode, .value = mode});
+}
+
+void FakePlatform::bios_locate(std::int32_t row, std::int32_t col) {
+  screen_.locate(row & 0xFF, col & 0xFF);
+  log_.push_back({Op::kBiosLocate, row, col});
+}
+
+void FakePlatform::bios_write(SjisText text) {
+  log_.push_back({Op::kBiosWrite, cursor_row(), cursor_col(), std::string(text)});
+  screen_.write(text);
+}
+
+void FakePlatform::console_clear() {
+  screen_.clear();
+  log_.push_back({Op::kConsoleClear});
+}
+
+void FakePlatform::console_locate(std::int32_t row, std::int32_t col) {
+  screen_.locate(row, col);
+  log_.push_back({Op::kConsoleLocate, row, col});
+}
+
+void FakePlatform::enable_break_checking() {
+  break_checking_ = true;
+  log_.push_back({Op::kEnableBreakChecking});
+}
+
+bool FakePlatform::poll_key() {
+  last_key_ = 0;
+  if (!keys_.empty() && keys_.front().tick <= ticks_) {
+    last_key_ = keys_.front().code;
+    keys_.pop_front();
+  }
+  log_.push_back({.op = Op::kPollKey, .value = last_key_});
+  if (last_key_ == 3 && break_checking_) {
+    write_stdout("^C");
+    exit_program();
+  }
+  return last_key_ != 0;
+}
+
+void FakePlatform::get_date(ClockFields& fields) {
+  const ClockFields now = clock(ticks_);
+  fields.year = now.year;
+  fields.month = now.month;
+  fields.day = now.day;
+  fields.weekday = now.weekday;
+  log_.push_back({Op::kGetDate});
+}
+
+void FakePlatform::get_time(ClockFields& fields) {
+  const ClockFields now = clock(ticks_);
+  fields.hour = now.hour;
+  fields.minute = now.minute;
+  fields.second = now.second;
+  log_.push_back({Op::kGetTime});
+}
+
+void FakePlatform::write_stdout(SjisText text) {
+  stdout_ += text;
+  log_.push_back({Op::kWriteStdout, 0, 0, std::string(text)});
+}
+
+void FakePlatform::exit_program() {
+  break_checking_ = true;
+  log_.push_back({.op = Op::kExit, .value = static_cast<std::uint32_t>(exit_status_)});
+  throw Exit{exit_status_};
+}
+
+void FakePlatform::fatal_error(SjisText message) {
+  write_stdout(message);
+  write_stdout("\r\n\a");
+  exit_status_ = 1;
+  exit_program();
+}
+
+void FakePlatform::run_command(SjisText command) {
+  log_.push_back({Op::kRunCommand, 0, 0, std::string(command)});
+  if (comspec_missing_) {
+    fatal_error(kNoComspecMessage);
+  }
+  commands_.emplace_back(command);
+  if (on_run) on_run(*this, commands_.back());
+}
+
+void FakePlatform::pace_tick() {
+  if (on_tick) on_tick(*this);
+  if (ticks_ >= tick_limit_) throw TickLimit{};
+  ++ticks_;
+  log_.push_back({Op::kTick});
+}
+
+}  // namespace rumo

@@ -1,0 +1,134 @@
+// An in-memory platform for tests: a 25 x 80 screen of bytes with one
+// cursor, a log of every operation, a scripted clock, keys scripted by tick
+// and recorded commands. Ending the system throws, so a run under test ends
+// without ending the test process. Nothing here sleeps.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+#include "platform/screen/screen_record.h"
+#include "platform/screen/text_encoder.h"
+
+namespace rumo {
+
+class FakePlatform final : public Platform {
+ public:
+  static constexpr int kRows = ScreenRecord::kRows;
+  static constexpr int kCols = ScreenRecord::kCols;
+
+  // Thrown by exit_program (and so by fatal_error and the Ctrl-C path).
+  struct Exit {
+    int status;
+  };
+  // Thrown by pace_tick once the tick budget set with stop_after is spent.
+  struct TickLimit {};
+
+  enum class Op {
+    kSetCursorMode,
+    kBiosLocate,
+    kBiosWrite,
+    kConsoleClear,
+    kConsoleLocate,
+    kEnableBreakChecking,
+    kPollKey,
+    kGetDate,
+    kGetTime,
+    kWriteStdout,
+    kExit,
+    kRunCommand,
+    kTick,
+  };
+  struct Entry {
+    Op op;
+    std::int32_t row = 0;     // locates and the cell a write begins at
+    std::int32_t col = 0;     // locates and the cell a write begins at
+    std::string text;         // writes and commands
+    std::uint32_t value = 0;  // the cursor mode, the exit status, the key code a poll read (0: none)
+  };
+
+  FakePlatform();
+
+  // --- scripting ---------------------------------------------------------
+  // The clock as a function of the number of ticks performed so far.
+  std::function<ClockFields(std::uint64_t tick)> clock;
+  // A key that becomes readable once `tick` ticks have been performed; keys
+  // wait in order until polled.
+  void press_key(std::uint64_t tick, std::uint16_t code);
+  void set_command_tail(std::string tail) { command_tail_ = std::move(tail); }
+  void set_comspec_missing(bool missing) { comspec_missing_ = missing; }
+  // pace_tick throws TickLimit when it would begin tick number limit + 1.
+  void stop_after(std::uint64_t limit) { tick_limit_ = limit; }
+  // Called at the start of every tick, before it counts, with the screen as
+  // the ticks so far left it.
+  std::function<void(const FakePlatform&)> on_tick;
+  // Called inside run_command, while the other program "runs".
+  std::function<void(FakePlatform&, const std::string& command)> on_run;
+
+  // --- observing ---------------------------------------------------------
+  std::uint64_t ticks() const { return ticks_; }
+  const std::vector<Entry>& log() const { return log_; }
+  void clear_log() { log_.clear(); }
+  const std::vector<std::string>& commands_run() const { return commands_; }
+  const std::string& stdout_bytes() const { return stdout_; }
+  std::uint32_t cursor_mode() const { return cursor_mode_; }
+  bool break_checking() const { return break_checking_; }
+  int cursor_row() const { return static_cast<int>(screen_.cursor_row()); }
+  int cursor_col() const { return static_cast<int>(screen_.cursor_col()); }
+  // The raw bytes of `count` cells from (row, col); the whole row from col
+  // when count is negative.
+  std::string bytes_at(int row, int col, int count = -1) const;
+  // The same cells as UTF-8, for comparing with text literals. A double-byte
+  // character cut in half, or any other byte that is no character, shows as
+  // "\xEF\xBF\xBD" (U+FFFD).
+  std::string text_at(int row, int col, int count = -1) const;
+  // Every row, as UTF-8 with trailing blanks removed, one line each.
+  std::string screen_text() const;
+  void set_cell(int row, int col, char byte) { screen_.put(row, col, byte); }
+
+  // --- Platform ----------------------------------------------------------
+  void bios_set_cursor_mode(std::uint32_t mode) override;
+  void bios_locate(std::int32_t row, std::int32_t col) override;
+  void bios_write(SjisText text) override;
+  void console_clear() override;
+  void console_locate(std::int32_t row, std::int32_t col) override;
+  void enable_break_checking() override;
+  bool poll_key() override;
+  std::uint16_t last_key() const override { return last_key_; }
+  void get_date(ClockFields& fields) override;
+  void get_time(ClockFields& fields) override;
+  void write_stdout(SjisText text) override;
+  [[noreturn]] void exit_program() override;
+  [[noreturn]] void fatal_error(SjisText message) override;
+  SjisText command_tail() const override { return command_tail_; }
+  void run_command(SjisText command) override;
+  void pace_tick() override;
+
+ private:
+  struct PendingKey {
+    std::uint64_t tick;
+    std::uint16_t code;
+  };
+
+  // Renders cells for text_at; it keeps what it has converted.
+  mutable TextEncoder encoder_{"UTF-8"};
+  ScreenRecord screen_;
+  std::uint32_t cursor_mode_ = 0;
+  bool break_checking_ = false;
+  std::uint16_t last_key_ = 0;
+  int exit_status_ = 0;
+  std::uint64_t ticks_ = 0;
+  std::uint64_t tick_limit_ = UINT64_MAX;
+  bool comspec_missing_ = false;
+  std::string command_tail_;
+  std::deque<PendingKey> keys_;
+  std::vector<Entry> log_;
+  std::vector<std::string> commands_;
+  std::string stdout_;
+};
+
+}  // namespace rumo

@@ -1,0 +1,32 @@
+#include "platform/fakes/fake_platform.h"
+
+#include <gtest/gtest.h>
+
+namespace rumo {
+namespace {
+
+TEST(FakePlatform, WritesOneByteACellAndRendersDoubleByteCharacters) {
+  FakePlatform fake;
+  fake.bios_locate(2, 44);
+  fake.bios_write("\x81\x99");  // "☆"
+  fake.console_locate(3, 1);
+  fake.bios_write("\xA1" "a");  // "｡a"
+  EXPECT_EQ(fake.text_at(2, 43, 4), " ☆ ");
+  EXPECT_EQ(fake.text_at(3, 1, 2), "｡a");
+  EXPECT_EQ(fake.text_at(2, 45, 1), "\xEF\xBF\xBD");  // the trail byte alone
+}
+
+TEST(FakePlatform, ExitThrowsWithTheStatus) {
+  FakePlatform fake;
+  fake.set_comspec_missing(true);
+  try {
+    fake.run_command("OASYS");
+    FAIL();
+  } catch (const FakePlatform::Exit& exit) {
+    EXPECT_EQ(exit.status, 1);
+  }
+  EXPECT_EQ(fake.stdout_bytes().substr(31), "\r\n\a");
+}
+
+}  // namespace
+}  // namespace rumo

@@ -1,0 +1,45 @@
+// A scripted clock for tests: time moves only when a test moves it or when
+// a wait would sleep, and scripted events run as it passes their times.
+// Nothing sleeps.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+
+#include "platform/time/clock.h"
+
+namespace rumo {
+
+class ScriptedClock final : public Clock {
+ public:
+  // The wall clock runs with the monotonic one from `wall_ns` on.
+  explicit ScriptedClock(std::int64_t wall_ns = kDefaultWallNs) : wall_start_ns_(wall_ns) {}
+
+  // Runs `event` when the monotonic clock reaches `at_ns`; events at the
+  // same time run in the order they were scripted.
+  void at(std::int64_t at_ns, std::function<void()> event);
+  // From now on the wall clock stands still, as a frozen or stopped one does.
+  void freeze_wall() { frozen_wall_ns_ = wall_ns(); }
+
+  std::int64_t monotonic_ns() override { return now_ns_; }
+  std::int64_t wall_ns() override;
+  std::int64_t sleep_allowance_ns(std::int64_t) override { return 0; }
+  bool reached(std::int64_t deadline_ns) override;
+
+  // 2026-12-21 10:07:30.25 UTC: a quarter of a second into a wall-clock second.
+  static constexpr std::int64_t kDefaultWallNs = 1'797'847'650'250'000'000;
+  // The monotonic clock starts here.
+  static constexpr std::int64_t kStartNs = 1'000 * kNsPerSecond;
+
+ private:
+  // Moves the clock on to `ns`, running the events on the way.
+  void advance_to(std::int64_t ns);
+
+  std::int64_t now_ns_ = kStartNs;
+  std::int64_t wall_start_ns_;
+  std::int64_t frozen_wall_ns_ = -1;
+  std::multimap<std::int64_t, std::function<void()>> events_;
+};
+
+}  // namespace rumo

@@ -1,0 +1,55 @@
+// Turns the bytes read from standard input into keys: one pure step over the
+// bytes still pending, so that every rule can be shown with a table.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "platform/screen/codeset.h"
+#include "platform/platform.h"
+
+namespace rumo {
+
+// One escape sequence at the front of some bytes that begin with ESC.
+struct EscapeScan {
+  enum class Kind {
+    kIncomplete,    // more bytes may finish it
+    kLoneEscape,    // ESC is a key of its own; `length` is 1
+    kSequence,      // ESC "[" ... or ESC "O" ...: one key; an unfinished one ends where the input did
+    kCursorReport,  // ESC "[" row ";" col "R" with row >= 2: the terminal's answer, no key
+  };
+  Kind kind = Kind::kIncomplete;
+  std::size_t length = 0;
+  // ESC "[" row ";" col "R", whatever the row: with row 1 it may also be a
+  // modified F3 key.
+  bool report_form = false;
+  int row = 0;
+  int col = 0;
+};
+
+EscapeScan scan_escape(std::span<const unsigned char> bytes, bool more_may_come);
+
+// Moves the cursor reports, whatever their row, out of `bytes`, appending
+// their columns in order, and keeps every other byte in place; returns how
+// many bytes are left.
+std::size_t take_cursor_reports(std::span<unsigned char> bytes, std::vector<int>& columns);
+
+struct ParsedKey {
+  enum class Kind {
+    kNone,  // no key in what is pending
+    kKey,
+    kBreak,     // Ctrl-C while break checking is on
+    kNeedMore,  // the front is unfinished and more input may still come
+  };
+  Kind kind = Kind::kNone;
+  std::size_t consumed = 0;  // bytes to drop from the front, whatever the kind
+  std::uint16_t code = 0;
+};
+
+// The next key of `pending`, read in the input encoding of `codeset`.
+ParsedKey parse_key(std::span<const unsigned char> pending, Codeset codeset, bool more_may_come,
+                    bool break_checking);
+
+}  // namespace rumo

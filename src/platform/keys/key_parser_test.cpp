@@ -1,0 +1,152 @@
+#include "platform/keys/key_parser.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace rumo {
+namespace {
+
+std::span<const unsigned char> bytes_of(const std::string& text) {
+  return {reinterpret_cast<const unsigned char*>(text.data()), text.size()};
+}
+
+// Every key the whole input gives when nothing more is coming.
+std::vector<int> keys_of(const std::string& input, Codeset codeset) {
+  std::vector<int> keys;
+  auto rest = bytes_of(input);
+  while (true) {
+    const ParsedKey key = parse_key(rest, codeset, false, false);
+    EXPECT_LE(key.consumed, rest.size());
+    rest = rest.subspan(key.consumed);
+    if (key.kind != ParsedKey::Kind::kKey) break;
+    keys.push_back(key.code);
+  }
+  EXPECT_TRUE(rest.empty()) << "left over: " << rest.size();
+  return keys;
+}
+
+struct KeysCase {
+  const char* name;
+  Codeset codeset;
+  std::string input;
+  std::vector<int> keys;
+};
+
+class Keys : public ::testing::TestWithParam<KeysCase> {};
+
+TEST_P(Keys, AreReadFromTheBytesOfStandardInput) {
+  EXPECT_EQ(keys_of(GetParam().input, GetParam().codeset), GetParam().keys);
+}
+
+constexpr Codeset kUtf8 = Codeset::kUtf8;
+constexpr Codeset kSjis = Codeset::kShiftJis;
+constexpr Codeset kEuc = Codeset::kEucJp;
+constexpr Codeset kOther = Codeset::kOther;
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, Keys,
+    ::testing::Values(
+        KeysCase{"Nothing", kUtf8, "", {}}, KeysCase{"PlainBytes", kUtf8, "a\r ~", {'a', '\r', ' ', '~'}},
+        KeysCase{"DeleteAndNulAreEscape", kUtf8, std::string("\x7F\0q", 3), {27, 27, 'q'}},
+        KeysCase{"ControlBytesAreKeys", kUtf8, "\x1A\x1C\x03", {26, 28, 3}},
+        KeysCase{"LoneEscape", kUtf8, "\x1b", {27}},
+        KeysCase{"EscapeThenLetterIsTwoKeys", kUtf8, "\x1bx", {27, 'x'}},
+        KeysCase{"TwoEscapes", kUtf8, "\x1b\x1b", {27, 27}},
+        KeysCase{"CursorKeysAreOneEscapeEach", kUtf8, "\x1b[A\x1b[D", {27, 27}},
+        KeysCase{"ApplicationCursorKey", kUtf8, "\x1bOBz", {27, 'z'}},
+        KeysCase{"FunctionKeyWithParameters", kUtf8, "\x1b[15;5~", {27}},
+        KeysCase{"ShiftedOldStyleFunctionKey", kUtf8, "\x1bO2P", {27}},
+        KeysCase{"UnfinishedSequenceAtTheEndIsOneEscape", kUtf8, "\x1b[1;", {27}},
+        KeysCase{"SequenceCutShortByAControlByte", kUtf8, "\x1b[1\x03", {27, 3}},
+        KeysCase{"CursorReportsAreDropped", kUtf8, "\x1b[2;3Ra\x1b[25;80R", {'a'}},
+        KeysCase{"ModifiedF3IsAKey", kUtf8, "\x1b[1;2R", {27}},
+        KeysCase{"ReportLikeSequencesThatAreNotReports", kUtf8, "\x1b[R\x1b[5R\x1b[?2;3R", {27, 27, 27}},
+        KeysCase{
+            "Utf8TwoThreeFourBytes", kUtf8, "\xC3\xA9\xE2\x96\xA0\xF0\x9F\x98\x80", {0xE9, 0x25A0, 0xFFFF}},
+        KeysCase{"Utf8InTheCLocaleToo", kUtf8, "\xE6\x97\xA5", {0x65E5}},
+        KeysCase{"Utf8StrayContinuationByte", kUtf8, "\x80\xBF", {0x80, 0xBF}},
+        KeysCase{"Utf8OverlongIsSingleBytes", kUtf8, "\xC0\xAF\xE0\x80\xAF", {0xC0, 0xAF, 0xE0, 0x80, 0xAF}},
+        KeysCase{"Utf8SurrogateIsSingleBytes", kUtf8, "\xED\xA0\x80", {0xED, 0xA0, 0x80}},
+        KeysCase{"Utf8BeyondUnicodeIsSingleBytes", kUtf8, "\xF4\x90\x80\x80", {0xF4, 0x90, 0x80, 0x80}},
+        KeysCase{"Utf8TruncatedAtTheEnd", kUtf8, "\xE2\x96", {0xE2, 0x96}},
+        KeysCase{"Utf8BrokenByAnAsciiByte", kUtf8, "\xE2q", {0xE2, 'q'}},
+        KeysCase{"SjisDoubleByte", kSjis, "\x81\xA1\x9F\xFC\xE0\x40", {0x81A1, 0x9FFC, 0xE040}},
+        KeysCase{"SjisLeadFFTakesASecondByte", kSjis, "\xFF\x41", {0xFF41}},
+        KeysCase{"SjisHalfWidthKatakanaIsOneByte", kSjis, "\xB1\xA1", {0xB1, 0xA1}},
+        KeysCase{"SjisLeadAloneCountsZero", kSjis, "\x81", {0x8100}},
+        KeysCase{"SjisSecondByteIsMapped", kSjis, std::string("\x81\x7F\x81\0", 4), {0x811B, 0x811B}},
+        KeysCase{"SjisSecondByteTakenWhatever", kSjis, "\x81\x1b[A", {0x811B, '[', 'A'}},
+        KeysCase{"SjisEscapeSequencesStillOneKey", kSjis, "\x1b[A", {27}},
+        KeysCase{"EucJpCharacters", kEuc, "\xC6\xFC\x8E\xB1\x8F\xB0\xA1", {0xC6FC, 0x8EB1, 0xFFFF}},
+        KeysCase{"EucJpBrokenIsSingleBytes", kEuc, "\xC6q\x8E\xE0", {0xC6, 'q', 0x8E, 0xE0}},
+        KeysCase{"OtherCodesetsByteByByte", kOther, "\xE9\xC3\xA9", {0xE9, 0xC3, 0xA9}}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+struct StepCase {
+  const char* name;
+  Codeset codeset;
+  std::string input;
+  bool more_may_come;
+  bool break_checking;
+  ParsedKey::Kind kind;
+  std::size_t consumed;
+  int code;
+};
+
+class Step : public ::testing::TestWithParam<StepCase> {};
+
+TEST_P(Step, ReportsWhatIsAtTheFront) {
+  const StepCase& c = GetParam();
+  const ParsedKey key = parse_key(bytes_of(c.input), c.codeset, c.more_may_come, c.break_checking);
+  EXPECT_EQ(key.kind, c.kind);
+  EXPECT_EQ(key.consumed, c.consumed);
+  if (c.kind == ParsedKey::Kind::kKey) {
+    EXPECT_EQ(key.code, c.code);
+  }
+}
+
+using K = ParsedKey::Kind;
+INSTANTIATE_TEST_SUITE_P(
+    Table, Step,
+    ::testing::Values(
+        StepCase{"LoneEscapeMayBeASequence", kUtf8, "\x1b", true, false, K::kNeedMore, 0, 0},
+        StepCase{"UnfinishedSequenceWaits", kUtf8, "\x1b[12;", true, false, K::kNeedMore, 0, 0},
+        StepCase{"ReportDroppedThenWaitForTheNext", kUtf8, "\x1b[3;1R\x1bO", true, false, K::kNeedMore, 6, 0},
+        StepCase{"OnlyAReportIsNoKey", kUtf8, "\x1b[3;1R", true, false, K::kNone, 6, 0},
+        StepCase{"Utf8PartWaits", kUtf8, "\xF0\x9F\x98", true, false, K::kNeedMore, 0, 0},
+        StepCase{"SjisLeadDoesNotWait", kSjis, "\x81", true, false, K::kKey, 1, 0x8100},
+        StepCase{"CtrlCWhileChecking", kUtf8, "\x03x", false, true, K::kBreak, 1, 0},
+        StepCase{"CtrlCNotChecking", kUtf8, "\x03x", false, false, K::kKey, 1, 3},
+        StepCase{"CtrlCAsSjisSecondByte", kSjis, "\x81\x03", false, true, K::kBreak, 2, 0},
+        StepCase{"SjisSecondByteThreeNotChecking", kSjis, "\x81\x03", false, false, K::kKey, 2, 0x8103},
+        StepCase{"CtrlCAfterAnEscape", kUtf8, "\x1b\x03", true, true, K::kKey, 1, 27}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+TEST(CursorReports, AreTakenOutAndTheKeysKept) {
+  struct Case {
+    std::string input;
+    std::vector<int> columns;
+    std::string kept;
+  };
+  for (const Case& c : {
+           Case{"\x1b[2;2R\x1b[2;3R", {2, 3}, ""},
+           Case{"a\x1b[2;3R\x1b[Ab\x1b[2;2R\x1b", {3, 2}, "a\x1b[Ab\x1b"},
+           // While answers are outstanding a report of row 1 is one too (a
+           // window of one row gives no other); an answer half there stays.
+           Case{"\x1b[1;3R\x1b[2;", {3}, "\x1b[2;"},
+           Case{"\x1b[1;2x\x1b[?2;3R", {}, "\x1b[1;2x\x1b[?2;3R"},  // not reports
+           Case{"\xE2\x96\xA0\x1b[10;2R", {2}, "\xE2\x96\xA0"},
+       }) {
+    std::string bytes = c.input;
+    std::vector<int> columns;
+    const std::size_t kept =
+        take_cursor_reports({reinterpret_cast<unsigned char*>(bytes.data()), bytes.size()}, columns);
+    EXPECT_EQ(columns, c.columns);
+    EXPECT_EQ(bytes.substr(0, kept), c.kept);
+  }
+}
+
+}  // namespace
+}  // namespace rumo

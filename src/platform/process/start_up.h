@@ -1,0 +1,27 @@
+// What the program was started with, read and checked before the terminal
+// is touched.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/terminal/screen_device.h"
+
+namespace rumo {
+
+struct StartUp {
+  std::uint32_t ticks_per_second = 0;
+  std::string command_tail;
+  std::string codeset;  // as nl_langinfo(CODESET) gives it
+  ScreenDevice screen;
+  int keyboard_fd = 0;
+  int stdout_fd = 1;
+};
+
+// Takes the locale, answers --help and --version, reads the tick rate and the
+// command line and opens the screen. Ends the program, with status 0 for an
+// option it answered and 1 for anything it refuses, before the terminal is
+// touched.
+StartUp start_up(int argc, char** argv);
+
+}  // namespace rumo

@@ -1,0 +1,19 @@
+#include "platform/screen/escape_sequences.h"
+
+#include <charconv>
+
+namespace rumo {
+
+CursorPosition::CursorPosition(std::int64_t row, std::int64_t col) {
+  char* const end = text_.data() + text_.size();
+  char* out = text_.data();
+  *out++ = '\x1b';
+  *out++ = '[';
+  out = std::to_chars(out, end, row).ptr;
+  *out++ = ';';
+  out = std::to_chars(out, end, col).ptr;
+  *out++ = 'H';
+  size_ = static_cast<std::size_t>(out - text_.data());
+}
+
+}  // namespace rumo

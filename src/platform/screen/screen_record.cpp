@@ -1,0 +1,52 @@
+#include "platform/screen/screen_record.h"
+
+namespace rumo {
+
+void ScreenRecord::locate(std::int64_t row, std::int64_t col) {
+  row_ = row;
+  col_ = col;
+}
+
+void ScreenRecord::write(std::string_view bytes) {
+  for (char byte : bytes) {
+    switch (byte) {
+      case '\r':
+        col_ = 1;
+        continue;
+      case '\n':
+        ++row_;
+        continue;
+      case '\a':
+        continue;
+    }
+    if (row_ >= 1 && row_ <= kRows && col_ >= 1 && col_ <= kCols) {
+      char& cell = cells_[row_ - 1][col_ - 1];
+      changed_ |= cell != byte;
+      cell = byte;
+    } else {
+      // A window larger than the record may show it.
+      changed_ = true;
+    }
+    ++col_;
+  }
+}
+
+void ScreenRecord::clear() {
+  for (auto& row : cells_) row.fill(' ');
+  changed_ = true;
+}
+
+void ScreenRecord::show_cursor(bool shown) {
+  changed_ |= shown != cursor_shown_;
+  cursor_shown_ = shown;
+}
+
+void ScreenRecord::put(int row, int col, char byte) { cells_.at(row - 1).at(col - 1) = byte; }
+
+bool ScreenRecord::take_changed() {
+  const bool changed = changed_;
+  changed_ = false;
+  return changed;
+}
+
+}  // namespace rumo

@@ -1,0 +1,70 @@
+// Shift-JIS texts as the locale's codeset writes them, each character
+// converted once by iconv and then looked up. In UTF-8 a double-byte
+// character that the terminal draws one column wide is followed by a blank,
+// so that every character covers as many columns as it has bytes.
+#pragma once
+
+#include <iconv.h>
+#include <locale.h>
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "platform/screen/codeset.h"
+#include "platform/screen/output_buffer.h"
+#include "platform/platform.h"
+
+namespace rumo {
+
+// The bytes that open a double-byte Shift-JIS character, and those that may
+// follow such a byte.
+inline bool is_sjis_lead_byte(unsigned char b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
+inline bool is_sjis_trail_byte(unsigned char b) { return b >= 0x40 && b <= 0xFC && b != 0x7F; }
+
+class TextEncoder {
+ public:
+  // `codeset_name` as nl_langinfo(CODESET) gives it.
+  explicit TextEncoder(std::string_view codeset_name);
+  ~TextEncoder();
+  TextEncoder(const TextEncoder&) = delete;
+  TextEncoder& operator=(const TextEncoder&) = delete;
+
+  Codeset codeset() const { return codeset_; }
+  // The character `sjis` (one or two bytes) in the target codeset, with no
+  // blank after it; "?" for each column when the codeset cannot hold it.
+  std::string_view glyph(SjisText sjis);
+  // The width the terminal was seen to give a double-byte character; without
+  // one, the C library's width in a UTF-8 locale counts.
+  void set_measured_width(SjisText sjis, int columns);
+  void append(SjisText text, OutputBuffer& out);
+
+ private:
+  struct Entry {
+    bool known = false;
+    bool convertible_double_byte = false;  // only these may need a blank
+    std::int8_t measured_width = 0;        // 0: not measured
+    std::uint8_t glyph_size = 0;           // the character's bytes
+    std::uint8_t size = 0;                 // with the blank that pads it, if any
+    char bytes[12];
+  };
+  using Page = std::array<Entry, 256>;
+
+  // The entry of the character at the front of `text`, converted on first use.
+  Entry& entry(SjisText text, std::size_t& length);
+  Entry& slot(SjisText sjis);
+  // False when the target codeset cannot hold the character.
+  bool convert(SjisText sjis, Entry& e) const;
+  void pad(Entry& e) const;
+  int library_width(std::string_view utf8) const;
+
+  Codeset codeset_;
+  iconv_t converter_;
+  locale_t utf8_locale_ = nullptr;
+  std::array<Entry, 256> single_{};
+  std::array<std::unique_ptr<Page>, 256> double_{};
+};
+
+}  // namespace rumo

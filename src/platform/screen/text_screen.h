@@ -1,0 +1,62 @@
+// The text screen the scene draws on: its writes in the terminal's codeset,
+// held until the tick sends them; the console's sequences on standard output,
+// which may lead elsewhere than the screen; and the record of what the screen
+// shows, which tells a change from a rewrite and draws the picture again.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string_view>
+
+#include "platform/process/fd_io.h"
+#include "platform/screen/output_buffer.h"
+#include "platform/platform.h"
+#include "platform/terminal/screen_device.h"
+#include "platform/screen/screen_record.h"
+#include "platform/screen/text_encoder.h"
+
+namespace rumo {
+
+class TextScreen {
+ public:
+  TextScreen(TextEncoder& encoder, const ScreenDevice& screen, int stdout_fd, WriteWatcher& watcher);
+  TextScreen(const TextScreen&) = delete;
+  TextScreen& operator=(const TextScreen&) = delete;
+
+  void set_cursor_mode(std::uint32_t mode);
+  bool cursor_hidden() const { return !record_.cursor_shown(); }
+  void bios_locate(std::int32_t row, std::int32_t col);
+  void bios_write(SjisText text);
+  // On a terminal that is standard output, the cursor goes home with the
+  // clear, as it did on the console the scene was made for.
+  void console_clear();
+  void console_locate(std::int32_t row, std::int32_t col);
+  void write_stdout(SjisText text);
+
+  // Whether what was written since the last call changed what the screen shows.
+  bool take_changed() { return record_.take_changed(); }
+  void flush();
+  // On a terminal: clears it, draws the record again and puts the cursor
+  // back where it stood.
+  void repaint();
+  // The bytes, for a terminal screen, that leave its cursor at column 1 of a
+  // line holding nothing of the picture or of the program's last text.
+  std::string_view prompt_line() const;
+
+  bool is_terminal() const { return screen_.is_terminal; }
+  OutputBuffer& screen_out() { return screen_out_; }
+
+ private:
+  bool stdout_is_screen() const { return !separate_stdout_; }
+  OutputBuffer& stdout_buffer() { return separate_stdout_ ? *separate_stdout_ : screen_out_; }
+
+  TextEncoder& encoder_;
+  ScreenDevice screen_;
+  OutputBuffer screen_out_;
+  std::unique_ptr<OutputBuffer> separate_stdout_;
+  ScreenRecord record_;
+  // A clear reached the screen and nothing of the picture has been drawn since.
+  bool text_only_ = false;
+};
+
+}  // namespace rumo
