@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/process/fd_io.h"
 #include "platform/screen/escape_sequences.h"
 #include "scene/double_byte_characters.h"
 
@@ -14,8 +15,7 @@ constexpr std::uint64_t kTicksPerSecond = 60;
 constexpr std::uint64_t kStartSecond = 12 * 3600;
 }  // namespace
 
-ScreenlessPlatform::ScreenlessPlatform(int screen_fd)
-    : out_(std::make_unique<rumo::OutputBuffer>(screen_fd, nullptr)) {
+ScreenlessPlatform::ScreenlessPlatform(int screen_fd) : screen_fd_(screen_fd), out_(std::make_unique<rumo::OutputBuffer>()) {
   for (rumo::SjisText character : rumo::scene_double_byte_characters()) encoder_.set_measured_width(character, 1);
 }
 
@@ -33,6 +33,11 @@ void ScreenlessPlatform::console_clear() { out_->append(rumo::kClearScreen); }
 
 void ScreenlessPlatform::console_locate(std::int32_t row, std::int32_t col) {
   out_->append(rumo::CursorPosition(row, col).bytes());
+}
+
+void ScreenlessPlatform::flush() {
+  rumo::write_fully(screen_fd_, out_->pending());
+  out_->clear();
 }
 
 void ScreenlessPlatform::get_date(rumo::ClockFields& fields) {

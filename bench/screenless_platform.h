@@ -25,7 +25,7 @@ class ScreenlessPlatform : public rumo::Platform {
   // 0: no limit.
   void end_after_ticks(std::uint64_t ticks) { tick_limit_ = ticks; }
   std::uint64_t ticks() const { return ticks_; }
-  void flush() { out_->flush(); }
+  void flush();
 
   void bios_set_cursor_mode(std::uint32_t mode) override;
   void bios_locate(std::int32_t row, std::int32_t col) override;
@@ -45,6 +45,7 @@ class ScreenlessPlatform : public rumo::Platform {
   void pace_tick() override;
 
  private:
+  int screen_fd_;
   rumo::TextEncoder encoder_{"UTF-8"};
   std::unique_ptr<rumo::OutputBuffer> out_;
   std::uint64_t tick_limit_ = 0;

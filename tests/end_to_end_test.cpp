@@ -206,7 +206,8 @@ INSTANTIATE_TEST_SUITE_P(
     Ends, Edges,
     ::testing::Values(
         EdgeCase{"BannerKey", {}, {}, {"x"}, 0, 0, 1, "RUMO v1.01 by VELTA", 2},
-        EdgeCase{"MissingComspec", {}, {}, {"Escape"}, 0, 1, 1, "環境変数\"COMSPEC\"が有りません。", 2},
+        // The English line on standard error takes the next two rows.
+        EdgeCase{"MissingComspec", {}, {}, {"Escape"}, 0, 1, 1, "環境変数\"COMSPEC\"が有りません。", 4},
         EdgeCase{"CommandLine",
                  {"printf 'command output'; sleep 10"},
                  {{"COMSPEC", "/bin/sh"}},

@@ -3,15 +3,17 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <vector>
 
-#include "platform/commands/command_runner.h"
 #include "platform/commands/messages.h"
-#include "platform/terminal/terminal_modes.h"
 #include "platform/screen/width_probe.h"
+#include "platform/terminal/terminal_modes.h"
+#include "platform/terminal/window_size.h"
 
 namespace rumo {
 namespace {
@@ -22,10 +24,28 @@ namespace {
 // deadline is counted from the start of the schedule.
 constexpr std::int64_t kTickSlackNs = 500'000;
 
+// How long a line on standard error may wait for room, on the way out.
+constexpr int kMessagePatienceMs = 100;
+
 // The status when a signal's effect, ignored from the start, did not end the
 // program: a screen whose reader has gone ends it with what a shell shows for
 // SIGPIPE, a hang-up with 1.
 int status_after(int signo) { return signo == SIGPIPE ? 128 + SIGPIPE : 1; }
+
+// The ending signals a running command is given too, so that it does not
+// outlive the program that ran it.
+bool passed_on(int signo) { return signo == SIGHUP || signo == SIGTERM; }
+
+std::string failure_line(std::string_view what, int error) {
+  std::string line = "rumo: ";
+  line += what;
+  if (error != 0) {
+    line += ": ";
+    line += std::strerror(error);
+  }
+  line += '\n';
+  return line;
+}
 
 }  // namespace
 
@@ -34,21 +54,26 @@ RealPlatform::RealPlatform(const StartUp& start, Clock& clock, std::span<const S
       device_(start.screen),
       keyboard_fd_(start.keyboard_fd),
       command_tail_(start.command_tail),
+      process_descriptors_(start.process_descriptors),
       encoder_(start.codeset),
-      screen_(encoder_, start.screen, start.stdout_fd, *this),
+      screen_(encoder_, start.screen.is_terminal, start.stdout_is_screen),
       signals_(&TerminalOwner::give_back_from_handler),
       waiter_(clock, signals_.open_mask()),
-      keys_(start.keyboard_fd, encoder_.codeset(), *this, clock),
-      terminal_(start.screen, start.keyboard_fd, start.stdout_fd, *this),
+      keys_(start.keyboard_fd, encoder_.codeset(), waiter_, clock),
+      screen_writer_(start.screen.fd, start.screen.owned, waiter_),
+      stdout_writer_(start.stdout_fd, false, waiter_),
+      terminal_(start.screen, start.keyboard_fd, screen_.screen_output()),
       pacing_(start.ticks_per_second),
       local_clock_(clock) {
-  terminal_.take(screen_.cursor_hidden());
-  if (device_.is_terminal && encoder_.codeset() == Codeset::kUtf8 && window_rows(device_.fd) >= kWidthProbeRow) {
+  if (const char* call = signals_.failed_call()) fail(std::string("cannot start: ") + call, signals_.failed_errno());
+  take_terminal();
+  if (device_.is_terminal && encoder_.codeset() == Codeset::kUtf8 && window_size(device_.fd).rows >= kWidthProbeRow) {
     measure_widths(probe_characters);
   }
   if (pacing_.paced()) allow_timer_slack_ns(kTickSlackNs);
-  exit_status_ = 0;
-  signals_.clear_break_flag();
+  // An interrupt before break checking is on ends the program like any
+  // other ending signal that came during the start.
+  if (signals_.break_flag()) end_by_signal(SIGINT);
 }
 
 RealPlatform::~RealPlatform() {
@@ -65,22 +90,29 @@ void RealPlatform::enable_break_checking() {
 
 bool RealPlatform::poll_key() {
   last_key_ = 0;
-  if (break_checking_ && signals_.break_flag()) end_by_break();
-  const KeyInput::Key key = keys_.poll(break_checking_);
-  switch (key.kind) {
-    case KeyInput::Key::Kind::kKey:
-      last_key_ = key.code;
-      return true;
-    case KeyInput::Key::Kind::kNone:
-      return false;
-    case KeyInput::Key::Kind::kBreak:
-      end_by_break();
-    case KeyInput::Key::Kind::kHungUp:
-      end_by_signal(SIGHUP);
+  while (true) {
+    if (break_checking_ && signals_.break_flag()) end_by_break();
+    const KeyInput::Key key = keys_.poll(break_checking_);
+    switch (key.kind) {
+      case KeyInput::Key::Kind::kKey:
+        last_key_ = key.code;
+        return true;
+      case KeyInput::Key::Kind::kNone:
+        return false;
+      case KeyInput::Key::Kind::kBreak:
+        end_by_break();
+      case KeyInput::Key::Kind::kSignal:
+        act_on_signals();
+        break;
+      case KeyInput::Key::Kind::kHungUp:
+        end_by_signal(SIGHUP);
+      case KeyInput::Key::Kind::kFailed:
+        fail(keys_.failure(), keys_.error());
+    }
   }
-  return false;
 }
 
+// Break checking is on after every end, whatever a command left it as.
 void RealPlatform::exit_program() {
   enable_break_checking();
   end(exit_status_);
@@ -99,42 +131,109 @@ void RealPlatform::end_by_break() {
 }
 
 void RealPlatform::give_back_on_the_way_out() {
-  // A second way out while the first one sends what was drawn goes on at once.
+  // A second way out while the first one is on its way goes on at once.
   if (!ending_) {
     ending_ = true;
-    screen_.flush();
+    way_out_deadline_ns_ = clock_.monotonic_ns() + kWayOutNs;
+    if (!send_drawn(way_out_deadline_ns_)) {
+      // The terminal takes no more: what it holds is dropped, so that the
+      // bytes that give it back go out.
+      terminal_.discard_output();
+      screen_.screen_output().clear();
+    }
+    drop_late_answers();
   }
   terminal_.give_back(screen_.prompt_line());
 }
 
+// Answers to the width probe that come after the program has gone would be
+// typed into the shell.
+void RealPlatform::drop_late_answers() {
+  if (keys_.outstanding_reports() == 0) return;
+  const std::int64_t until = std::min(keys_.answers_due_ns(), way_out_deadline_ns_);
+  while (keys_.outstanding_reports() > 0 && !keys_.at_end()) {
+    const WaitResult result = keys_.wait_once(until);
+    if (result != WaitResult::kReady && result != WaitResult::kSignal) break;
+  }
+  terminal_.discard_input();
+}
+
 void RealPlatform::end(int status) {
   give_back_on_the_way_out();
+  if (comspec_missing_) write_now(STDERR_FILENO, kNoComspecExplanation, kMessagePatienceMs);
   std::exit(status & 0xFF);
 }
 
 void RealPlatform::end_by_signal(int signo) {
+  if (!ending_) way_out_deadline_ns_ = clock_.monotonic_ns() + kWayOutNs;
+  if (command_ != nullptr && passed_on(signo)) {
+    command_->signal(signo);
+    // A command still running at the deadline is left running.
+    while (command_->state() != RunningCommand::State::kEnded) {
+      const WaitResult result = waiter_.wait_for(command_->ended_fd(), POLLIN, way_out_deadline_ns_);
+      if (result == WaitResult::kDeadline || result == WaitResult::kFailed) break;
+    }
+  }
   give_back_on_the_way_out();
   signals_.take_inherited_effect(signo);
   std::exit(status_after(signo));
+}
+
+void RealPlatform::fail(std::string_view what, int error) {
+  give_back_on_the_way_out();
+  write_now(STDERR_FILENO, failure_line(what, error), kMessagePatienceMs);
+  std::exit(1);
 }
 
 // --- command line and running a command --------------------------------------
 
 void RealPlatform::run_command(SjisText command) {
   const char* interpreter = std::getenv("COMSPEC");
-  if (interpreter == nullptr) fatal_error(kNoComspecMessage);
+  if (interpreter == nullptr) {
+    comspec_missing_ = true;
+    fatal_error(kNoComspecMessage);
+  }
   signals_.clear_break_flag();
-  screen_.flush();
+  send_drawn();
   terminal_.hand_over();
   signals_.ignore_interrupts();
   // The other program starts with the kernel's usual timer slack, not ours.
   allow_timer_slack_ns(0);
-  run_interpreter(interpreter, std::string(command), signals_.child_defaults(), signals_.start_mask(), *this);
+  {
+    RunningCommand child(interpreter, std::string(command), signals_.child_defaults(), signals_.start_mask(),
+                         process_descriptors_);
+    command_ = &child;
+    wait_for_command(child);
+    command_ = nullptr;
+  }
+  terminal_.reclaim_foreground();
+  // Taken before the interrupts come back, so that a Ctrl-C typed now is a key.
+  take_terminal();
   signals_.restore_interrupts();
-  terminal_.take_back(screen_.cursor_hidden());
   if (pacing_.paced()) allow_timer_slack_ns(kTickSlackNs);
   pacing_.restart();
   signals_.clear_break_flag();
+}
+
+// The keys are the command's while it runs. SIGCHLD wakes the wait when it
+// stops or ends, its process descriptor when it ends.
+void RealPlatform::wait_for_command(RunningCommand& command) {
+  while (true) {
+    switch (command.state()) {
+      case RunningCommand::State::kEnded:
+        return;
+      case RunningCommand::State::kStopped:
+        // Stopped by itself: so is this program, so that the shell gets the
+        // terminal; `fg` continues both.
+        signals_.stop();
+        continue;
+      case RunningCommand::State::kRunning:
+        break;
+    }
+    const WaitResult result = waiter_.wait_for(command.ended_fd(), POLLIN, kNoDeadline);
+    if (result == WaitResult::kFailed) fail("cannot wait for the command", waiter_.error());
+    if (result == WaitResult::kSignal) act_on_signals();
+  }
 }
 
 // --- pacing and waiting ---------------------------------------------------------
@@ -146,20 +245,37 @@ void RealPlatform::pace_tick() {
   const std::int64_t now = clock_.monotonic_ns();
   const std::int64_t to_next_wall_second = kNsPerSecond - clock_.wall_ns() % kNsPerSecond;
   const PaceStep step = pacing_.next(now, changed, to_next_wall_second);
-  if (step.send_at > now && !keys_.wait_for_bytes(step.send_at)) end_by_signal(SIGHUP);
-  screen_.flush();
-  if (!keys_.wait_for_bytes(step.start_at)) end_by_signal(SIGHUP);
+  if (step.send_at > now) wait_for_keys(step.send_at);
+  send_drawn();
+  wait_for_keys(step.start_at);
 }
 
-WaitResult RealPlatform::wait_for(int fd, short events, std::int64_t deadline_ns) {
-  return wait(fd, events, deadline_ns, false);
+void RealPlatform::wait_for_keys(std::int64_t deadline_ns) {
+  while (true) {
+    const WaitResult result = keys_.wait_for_bytes(deadline_ns);
+    if (result == WaitResult::kReady || result == WaitResult::kDeadline) break;
+    act_on(result, keys_);
+  }
+  // What came while the program was busy, and was left recorded there.
+  act_on_signals();
 }
 
-void RealPlatform::wait_writable(int fd) { wait(fd, POLLOUT, kNoDeadline, true); }
+void RealPlatform::act_on(WaitResult result, const KeyInput& input) {
+  switch (result) {
+    case WaitResult::kSignal:
+      act_on_signals();
+      return;
+    case WaitResult::kHungUp:
+      end_by_signal(SIGHUP);
+    case WaitResult::kFailed:
+      fail(input.failure(), input.error());
+    case WaitResult::kReady:
+    case WaitResult::kDeadline:
+      return;
+  }
+}
 
-WaitResult RealPlatform::wait(int fd, short events, std::int64_t deadline_ns, bool ending_only) {
-  const WaitResult result = waiter_.wait_for(fd, events, deadline_ns);
-  if (result != WaitResult::kSignal) return result;
+void RealPlatform::act_on_signals(bool ending_only) {
   while (const int signo = signals_.take_pending(ending_only)) {
     switch (signo) {
       case SIGTSTP:
@@ -169,31 +285,98 @@ WaitResult RealPlatform::wait(int fd, short events, std::int64_t deadline_ns, bo
         resume();
         break;
       case SIGWINCH:
-        if (terminal_.taken()) screen_.repaint();
+        if (terminal_.taken()) repaint();
+        break;
+      case SIGCHLD:
         break;
       default:
         end_by_signal(signo);
     }
   }
-  return result;
+}
+
+bool RealPlatform::send_drawn(std::int64_t deadline_ns) {
+  if (OutputBuffer* out = screen_.separate_stdout(); out != nullptr && !send(stdout_writer_, *out, deadline_ns)) {
+    return false;
+  }
+  return send(screen_writer_, screen_.screen_output(), deadline_ns);
+}
+
+bool RealPlatform::send(DescriptorWriter& writer, OutputBuffer& out, std::int64_t deadline_ns) {
+  while (true) {
+    switch (writer.send(out, deadline_ns)) {
+      case SendResult::kSent:
+        return true;
+      case SendResult::kDeadline:
+        return false;
+      case SendResult::kSignal:
+        // On the way out, a second ending signal cuts the sending short.
+        if (ending_) {
+          if (signals_.take_pending(true) != 0) return false;
+        } else {
+          act_on_signals(true);
+        }
+        break;
+      case SendResult::kFailed:
+        // What the descriptor refused is dropped; a screen that has gone
+        // ends the program.
+        out.clear();
+        if (!ending_ && writer.fd() == device_.fd) {
+          if (device_.is_terminal && writer.error() == EIO) end_by_signal(SIGHUP);
+          if (!device_.is_terminal && writer.error() == EPIPE) end_by_signal(SIGPIPE);
+        }
+        return true;
+      case SendResult::kWaitFailed:
+        if (ending_) return false;
+        fail("cannot wait for the screen", writer.error());
+    }
+  }
+}
+
+void RealPlatform::take_terminal() {
+  while (true) {
+    switch (terminal_.take(screen_.cursor_hidden(), signals_.open_mask())) {
+      case RawMode::kSet:
+        return;
+      case RawMode::kInterrupted:
+        // Let in what is pending: an ending signal ends the program here,
+        // before anything else.
+        if (waiter_.wait_for(kNoDescriptor, 0, clock_.monotonic_ns()) == WaitResult::kFailed) {
+          fail("cannot wait for the terminal", waiter_.error());
+        }
+        act_on_signals(true);
+        break;
+      case RawMode::kRefused:
+        fail("cannot set up the terminal", errno);
+    }
+  }
 }
 
 void RealPlatform::suspend() {
-  screen_.flush();
-  if (terminal_.suspend(screen_.prompt_line(), screen_.cursor_hidden(), signals_)) screen_.repaint();
+  send_drawn();
+  drop_late_answers();
+  const bool was_taken = terminal_.taken();
+  terminal_.give_back(screen_.prompt_line());
+  signals_.stop();
+  if (was_taken) {
+    take_terminal();
+    repaint();
+  }
   pacing_.restart();
 }
 
 // Continued after a stop this program did not see coming.
 void RealPlatform::resume() {
-  if (terminal_.resume(screen_.cursor_hidden())) screen_.repaint();
+  if (!terminal_.taken()) return;
+  take_terminal();
+  repaint();
   pacing_.restart();
 }
 
-void RealPlatform::on_failure(int fd, int error) {
-  if (ending_ || fd != device_.fd) return;
-  if (device_.is_terminal && error == EIO) end_by_signal(SIGHUP);
-  if (!device_.is_terminal && error == EPIPE) end_by_signal(SIGPIPE);
+// Goes out at once, not with the next tick's drawing.
+void RealPlatform::repaint() {
+  screen_.repaint();
+  send_drawn();
 }
 
 // --- the width probe -----------------------------------------------------------
@@ -206,12 +389,21 @@ void RealPlatform::measure_widths(std::span<const SjisText> characters) {
   KeyInput* answers = &keys_;
   if (!same_terminal(keyboard_fd_, device_.fd)) {
     if (!is_readable(device_.fd)) return;
-    own_input = std::make_unique<KeyInput>(device_.fd, encoder_.codeset(), static_cast<Waits&>(*this), clock_);
+    own_input = std::make_unique<KeyInput>(device_.fd, encoder_.codeset(), waiter_, clock_);
     answers = own_input.get();
   }
   std::vector<std::string_view> glyphs;
   for (SjisText c : characters) glyphs.push_back(encoder_.glyph(c));
-  const std::vector<int> columns = probe_widths(glyphs, screen_.screen_out(), *answers, clock_);
+  screen_.send_raw(width_probe_request(glyphs));
+  send_drawn();
+  answers->expect_cursor_reports(glyphs.size(), clock_.monotonic_ns() + kWidthProbeDeadlineNs);
+  while (answers->outstanding_reports() > 0 && !answers->at_end()) {
+    const WaitResult result = answers->wait_once(answers->answers_due_ns());
+    if (result == WaitResult::kDeadline) break;
+    act_on(result, *answers);
+  }
+  screen_.send_raw(kWidthProbeCleanup);
+  const std::vector<int>& columns = answers->answers();
   for (std::size_t i = 0; i < characters.size() && i < columns.size(); ++i) {
     if (const int width = columns_from_report(columns[i])) encoder_.set_measured_width(characters[i], width);
   }

@@ -1,27 +1,35 @@
 // The platform on a POSIX terminal: the scene's interface over the text
 // screen, the keyboard, the clock, the one owner of the terminal and the
-// signals, and the one wait that acts on what a signal asks for.
+// signals. Every wait reports what ended it, and this is the one place that
+// acts on that: on a signal, a hang-up or a failure.
 #pragma once
 
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 
-#include "platform/time/clock.h"
-#include "platform/process/fd_io.h"
+#include "platform/commands/running_command.h"
 #include "platform/keys/key_input.h"
-#include "platform/time/pacing.h"
 #include "platform/platform.h"
+#include "platform/process/fd_io.h"
 #include "platform/process/signals.h"
 #include "platform/process/start_up.h"
-#include "platform/terminal/terminal_owner.h"
+#include "platform/process/waiter.h"
 #include "platform/screen/text_encoder.h"
 #include "platform/screen/text_screen.h"
-#include "platform/process/waiter.h"
+#include "platform/terminal/terminal_owner.h"
+#include "platform/time/clock.h"
+#include "platform/time/pacing.h"
 
 namespace rumo {
 
-class RealPlatform final : public Platform, private Waits, private WriteWatcher {
+// How long the whole way out may take, from the key or signal that ends
+// the program: waiting for a command it passed the signal on to, and
+// sending what was drawn.
+inline constexpr std::int64_t kWayOutNs = kNsPerSecond;
+
+class RealPlatform final : public Platform {
  public:
   // Takes the signals and the terminal, and measures how wide the terminal
   // draws each of `probe_characters` (double-byte Shift-JIS characters).
@@ -51,36 +59,55 @@ class RealPlatform final : public Platform, private Waits, private WriteWatcher 
   void pace_tick() override;
 
  private:
-  WaitResult wait_for(int fd, short events, std::int64_t deadline_ns) override;
-  void wait_writable(int fd) override;
-  void on_failure(int fd, int error) override;
-
-  // Every wait of the platform, and the one place that acts on the signals
-  // it took: `ending_only` leaves a stop, a continue and a resize for later.
-  WaitResult wait(int fd, short events, std::int64_t deadline_ns, bool ending_only);
+  // Acts on every recorded signal: `ending_only` leaves a stop, a continue
+  // and a resize for later.
+  void act_on_signals(bool ending_only = false);
+  // Acts on what ended a wait of the keys other than bytes or its deadline.
+  void act_on(WaitResult result, const KeyInput& input);
+  void wait_for_keys(std::int64_t deadline_ns);
+  // Sends what was drawn, standard output's part first, until the deadline;
+  // false when some is left.
+  bool send_drawn(std::int64_t deadline_ns = kNoDeadline);
+  bool send(DescriptorWriter& writer, OutputBuffer& out, std::int64_t deadline_ns);
+  void take_terminal();
   void suspend();
   void resume();
+  void repaint();
+  void wait_for_command(RunningCommand& command);
   void measure_widths(std::span<const SjisText> characters);
-  // What was drawn sent, then the terminal given back: every way out.
+
+  // The way out: what was drawn sent, or dropped at the way out's deadline,
+  // the width probe's late answers read and dropped, then the terminal
+  // given back. Every way out goes through it.
   void give_back_on_the_way_out();
+  void drop_late_answers();
   [[noreturn]] void end(int status);
   [[noreturn]] void end_by_signal(int signo);
   [[noreturn]] void end_by_break();
+  // Ends with status 1 and a line on standard error: "rumo: `what`", with
+  // the text of `error` unless it is 0.
+  [[noreturn]] void fail(std::string_view what, int error);
 
   Clock& clock_;
   ScreenDevice device_;
   int keyboard_fd_;
   std::string command_tail_;
+  bool process_descriptors_;
   TextEncoder encoder_;
   TextScreen screen_;
   SignalHandling signals_;
   Waiter waiter_;
   KeyInput keys_;
+  DescriptorWriter screen_writer_;
+  DescriptorWriter stdout_writer_;
   TerminalOwner terminal_;
   PacingSchedule pacing_;
   LocalClock local_clock_;
+  RunningCommand* command_ = nullptr;  // while one runs
   bool break_checking_ = false;
   bool ending_ = false;
+  bool comspec_missing_ = false;
+  std::int64_t way_out_deadline_ns_ = 0;
   std::uint16_t last_key_ = 0;
   int exit_status_ = 0;
 };

@@ -8,50 +8,90 @@
 
 namespace rumo {
 
-KeyInput::KeyInput(int fd, Codeset codeset, Waits& waits, Clock& clock)
-    : reader_(fd), codeset_(codeset), waits_(waits), clock_(clock) {}
+KeyInput::KeyInput(int fd, Codeset codeset, Waiter& waiter, Clock& clock)
+    : reader_(fd), codeset_(codeset), waiter_(waiter), clock_(clock) {}
 
-KeyInput::Wait KeyInput::wait_once(std::int64_t deadline_ns) {
+WaitResult KeyInput::fail(std::string_view what, int error) {
+  failure_ = what;
+  error_ = error;
+  return WaitResult::kFailed;
+}
+
+WaitResult KeyInput::read_ready() {
+  switch (reader_.read_ready(clock_.monotonic_ns())) {
+    case ReadResult::kRead:
+      take_answers();
+      return WaitResult::kReady;
+    case ReadResult::kHungUp:
+      return WaitResult::kHungUp;
+    case ReadResult::kFailed:
+      break;
+  }
+  return fail("cannot read the keys", reader_.error());
+}
+
+WaitResult KeyInput::wait_once(std::int64_t deadline_ns) {
   const int fd = reader_.accepting() ? reader_.fd() : kNoDescriptor;
-  switch (waits_.wait_for(fd, POLLIN, deadline_ns)) {
+  const WaitResult result = waiter_.wait_for(fd, POLLIN, deadline_ns);
+  switch (result) {
     case WaitResult::kReady:
-      if (!reader_.read_ready(clock_.monotonic_ns())) return Wait::kHungUp;
-      take_answers();
-      return Wait::kCame;
+      return read_ready();
     case WaitResult::kHungUp:
-      if (fd != kNoDescriptor && !reader_.hung_up(clock_.monotonic_ns())) return Wait::kHungUp;
+      // What a pipe or a file still holds is read to its end.
+      if (reader_.hung_up(clock_.monotonic_ns()) == ReadResult::kHungUp) return WaitResult::kHungUp;
       take_answers();
-      return Wait::kCame;
+      return WaitResult::kReady;
+    case WaitResult::kFailed:
+      return fail("cannot wait for input", waiter_.error());
     case WaitResult::kSignal:
-      return Wait::kCame;
     case WaitResult::kDeadline:
       break;
   }
-  return Wait::kDeadline;
+  return result;
 }
 
-bool KeyInput::wait_for_bytes(std::int64_t deadline_ns) {
+WaitResult KeyInput::wait_for_bytes(std::int64_t deadline_ns) {
   looked_ = false;
-  // Bytes already pending end the wait at once, but only once it has looked
-  // for a signal.
-  const std::int64_t until = reader_.pending().empty() ? deadline_ns : clock_.monotonic_ns();
   while (true) {
-    switch (wait_once(until)) {
-      case Wait::kCame:
-        if (!reader_.pending().empty()) return true;
+    // Bytes already pending end the wait at once, but only once it has
+    // looked for a signal.
+    const std::int64_t until = reader_.pending().empty() ? deadline_ns : clock_.monotonic_ns();
+    const WaitResult result = wait_once(until);
+    switch (result) {
+      case WaitResult::kReady:
+        if (!reader_.pending().empty()) return result;
         break;
-      case Wait::kDeadline:
+      case WaitResult::kDeadline:
         looked_ = reader_.pending().empty();
-        return true;
-      case Wait::kHungUp:
-        return false;
+        return result;
+      case WaitResult::kSignal:
+      case WaitResult::kHungUp:
+      case WaitResult::kFailed:
+        return result;
     }
   }
 }
 
 KeyInput::Key KeyInput::poll(bool break_checking) {
   using Kind = Key::Kind;
-  if (!looked_ && wait_once(clock_.monotonic_ns()) == Wait::kHungUp) return {Kind::kHungUp};
+  const auto ended_by = [](WaitResult result) -> Key {
+    switch (result) {
+      case WaitResult::kSignal:
+        return {Kind::kSignal};
+      case WaitResult::kHungUp:
+        return {Kind::kHungUp};
+      case WaitResult::kFailed:
+        return {Kind::kFailed};
+      case WaitResult::kReady:
+      case WaitResult::kDeadline:
+        break;
+    }
+    return {Kind::kNone};
+  };
+  if (!looked_) {
+    const Key ended = ended_by(wait_once(clock_.monotonic_ns()));
+    if (ended.kind != Kind::kNone) return ended;
+  }
   looked_ = false;
   const std::int64_t deadline = reader_.last_arrival_ns() + kKeyRestWaitNs;
   while (true) {
@@ -66,14 +106,15 @@ KeyInput::Key KeyInput::poll(bool break_checking) {
       case ParsedKey::Kind::kBreak:
         return {Kind::kBreak};
       case ParsedKey::Kind::kNeedMore:
-        if (wait_once(deadline) == Wait::kHungUp) return {Kind::kHungUp};
+        if (const Key ended = ended_by(wait_once(deadline)); ended.kind != Kind::kNone) return ended;
         break;
     }
   }
 }
 
-void KeyInput::expect_cursor_reports(std::size_t count) {
+void KeyInput::expect_cursor_reports(std::size_t count, std::int64_t deadline_ns) {
   outstanding_ = count;
+  answers_due_ns_ = deadline_ns;
   answers_.clear();
   answers_.reserve(count);
   take_answers();
@@ -81,6 +122,10 @@ void KeyInput::expect_cursor_reports(std::size_t count) {
 
 void KeyInput::take_answers() {
   if (outstanding_ == 0) return;
+  if (clock_.monotonic_ns() >= answers_due_ns_ + kLateAnswerNs) {
+    outstanding_ = 0;
+    return;
+  }
   const std::size_t before = answers_.size();
   reader_.truncate(take_cursor_reports(reader_.pending(), answers_));
   outstanding_ -= std::min(outstanding_, answers_.size() - before);

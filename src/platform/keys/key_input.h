@@ -1,17 +1,19 @@
 // The keys of one input as the key poll reports them: bytes read as they
 // come, an unfinished escape sequence or character completed within a short
 // wait counted from its last byte's arrival, and the terminal's answers to
-// the width probe taken out while any is outstanding.
+// the width probe taken out while any is outstanding. Its waits tell their
+// caller what ended them; acting on a signal is the caller's affair.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
-#include "platform/time/clock.h"
-#include "platform/screen/codeset.h"
 #include "platform/keys/key_reader.h"
 #include "platform/process/waiter.h"
+#include "platform/screen/codeset.h"
+#include "platform/time/clock.h"
 
 namespace rumo {
 
@@ -20,6 +22,9 @@ namespace rumo {
 // so this only bridges a split on the way; counting from the arrival lets a
 // key that came during the tick's sleep be taken at once.
 inline constexpr std::int64_t kKeyRestWaitNs = 10 * kNsPerMs;
+// How long after the deadline for the answers a late one is still taken
+// for one; after that, a key of the same form is a key.
+inline constexpr std::int64_t kLateAnswerNs = kNsPerSecond;
 
 class KeyInput {
  public:
@@ -28,44 +33,58 @@ class KeyInput {
       kNone,
       kKey,
       kBreak,   // Ctrl-C while break checking is on
+      kSignal,  // a handled signal came while the rest of a key was awaited
       kHungUp,  // the terminal has hung up
+      kFailed,  // waiting or reading failed: failure() and error() say how
     };
     Kind kind = Kind::kNone;
     std::uint16_t code = 0;
   };
-  enum class Wait { kCame, kDeadline, kHungUp };
 
-  KeyInput(int fd, Codeset codeset, Waits& waits, Clock& clock);
+  KeyInput(int fd, Codeset codeset, Waiter& waiter, Clock& clock);
 
   // One wait for more input, until `deadline_ns` at the latest, reading what
-  // came: bytes, or a signal that was acted on.
-  Wait wait_once(std::int64_t deadline_ns);
-  // Waits until bytes are pending or the deadline has passed. False when the
-  // terminal has hung up.
-  bool wait_for_bytes(std::int64_t deadline_ns);
-  // The next key; waits only for the rest of an unfinished one.
+  // came. kReady: bytes came, or the input has ended; kHungUp: the terminal
+  // has hung up; kFailed: see failure().
+  WaitResult wait_once(std::int64_t deadline_ns);
+  // Waits until bytes are pending (kReady) or the deadline has passed
+  // (kDeadline), unless a signal, a hang-up or a failure ends it first.
+  WaitResult wait_for_bytes(std::int64_t deadline_ns);
+  // The next key; waits only for the rest of an unfinished one, whose bytes
+  // are kept when something else ends that wait.
   Key poll(bool break_checking);
 
-  // `count` cursor reports are outstanding: until that many have come, every
-  // report that comes is an answer, whatever its row.
-  void expect_cursor_reports(std::size_t count);
+  // `count` cursor reports are outstanding, due by `deadline_ns`: until
+  // that many have come, or kLateAnswerNs after the deadline, every report
+  // that comes is an answer, whatever its row.
+  void expect_cursor_reports(std::size_t count, std::int64_t deadline_ns);
   std::size_t outstanding_reports() const { return outstanding_; }
+  std::int64_t answers_due_ns() const { return answers_due_ns_; }
   // The columns the answers reported, in the order they came.
   const std::vector<int>& answers() const { return answers_; }
   bool at_end() const { return reader_.at_end(); }
 
+  // After kFailed: what failed, and its errno.
+  std::string_view failure() const { return failure_; }
+  int error() const { return error_; }
+
  private:
+  WaitResult read_ready();
+  WaitResult fail(std::string_view what, int error);
   void take_answers();
 
   KeyReader reader_;
   Codeset codeset_;
-  Waits& waits_;
+  Waiter& waiter_;
   Clock& clock_;
   // The last wait watched the input up to its deadline and found nothing,
   // so the next poll need not look again.
   bool looked_ = false;
   std::size_t outstanding_ = 0;
+  std::int64_t answers_due_ns_ = 0;
   std::vector<int> answers_;
+  std::string_view failure_;
+  int error_ = 0;
 };
 
 }  // namespace rumo

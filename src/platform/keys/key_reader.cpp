@@ -1,16 +1,16 @@
+#include "platform/keys/key_reader.h"
+
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 
-#include "platform/keys/key_reader.h"
-
 namespace rumo {
 
 KeyReader::KeyReader(int fd) : fd_(fd), terminal_(isatty(fd) != 0) {}
 
-bool KeyReader::read_ready(std::int64_t now_ns) {
-  if (!accepting()) return true;
+ReadResult KeyReader::read_ready(std::int64_t now_ns) {
+  if (!accepting()) return ReadResult::kRead;
   if (begin_ > 0) {
     std::memmove(bytes_.data(), bytes_.data() + begin_, end_ - begin_);
     end_ -= begin_;
@@ -20,22 +20,30 @@ bool KeyReader::read_ready(std::int64_t now_ns) {
   if (n > 0) {
     end_ += static_cast<std::size_t>(n);
     last_arrival_ns_ = now_ns;
-    return true;
+    return ReadResult::kRead;
   }
   if (n == 0) {
     // A terminal in raw mode reads nothing when another reader came first;
     // elsewhere nothing means the end.
     if (!terminal_) at_end_ = true;
-  } else if (errno == EIO && terminal_) {
-    return false;
-  } else if (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK) {
-    at_end_ = true;
+    return ReadResult::kRead;
   }
-  return true;
+  error_ = errno;
+  if (error_ == EINTR || error_ == EAGAIN || error_ == EWOULDBLOCK) return ReadResult::kRead;
+  if (error_ == EIO && terminal_) {
+    // A terminal refuses a read from a group in the background whose
+    // SIGTTIN cannot stop it: that is no hang-up.
+    const pid_t foreground = tcgetpgrp(fd_);
+    if (foreground > 0 && foreground != getpgrp()) return ReadResult::kFailed;
+    return ReadResult::kHungUp;
+  }
+  if (terminal_) return ReadResult::kFailed;
+  at_end_ = true;
+  return ReadResult::kRead;
 }
 
-bool KeyReader::hung_up(std::int64_t now_ns) {
-  if (terminal_) return false;
+ReadResult KeyReader::hung_up(std::int64_t now_ns) {
+  if (terminal_) return ReadResult::kHungUp;
   return read_ready(now_ns);
 }
 

@@ -1,5 +1,6 @@
 // The bytes of an input descriptor, read once it is ready and kept until
-// they have been parsed. The descriptor stays blocking: it is shared.
+// they have been parsed. Nothing here changes the descriptor's flags: a
+// shared one stays blocking, and is read only when it is ready.
 #pragma once
 
 #include <array>
@@ -8,6 +9,12 @@
 #include <span>
 
 namespace rumo {
+
+enum class ReadResult {
+  kRead,     // bytes came, or the input has ended
+  kHungUp,   // the terminal has hung up
+  kFailed,   // the read failed; error() says why
+};
 
 class KeyReader {
  public:
@@ -21,11 +28,12 @@ class KeyReader {
   // Room for more bytes, and more may come.
   bool accepting() const { return !at_end_ && (begin_ > 0 || end_ < bytes_.size()); }
   // Reads what the descriptor, reported ready, holds; `now_ns` is when it
-  // came. False when the terminal has hung up.
-  bool read_ready(std::int64_t now_ns);
-  // The descriptor was reported hung up: false for a terminal; anything
+  // came.
+  ReadResult read_ready(std::int64_t now_ns);
+  // The descriptor was reported hung up: so it is for a terminal; anything
   // else is read to its end.
-  bool hung_up(std::int64_t now_ns);
+  ReadResult hung_up(std::int64_t now_ns);
+  int error() const { return error_; }
   // When the pending bytes last grew.
   std::int64_t last_arrival_ns() const { return last_arrival_ns_; }
 
@@ -39,6 +47,7 @@ class KeyReader {
   int fd_;
   bool terminal_;
   bool at_end_ = false;
+  int error_ = 0;
   std::int64_t last_arrival_ns_ = 0;
   std::array<unsigned char, 4096> bytes_;
   std::size_t begin_ = 0;

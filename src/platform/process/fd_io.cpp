@@ -1,50 +1,77 @@
+#include "platform/process/fd_io.h"
+
 #include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
-#include "platform/process/fd_io.h"
-
 namespace rumo {
-namespace {
 
-// How long a program on its way out waits for a terminal that takes no more.
-constexpr int kWayOutPatienceMs = 100;
-
-}  // namespace
-
-void write_fully(int fd, std::string_view bytes, WriteWatcher* watcher) {
+int write_fully(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
     const ssize_t written = ::write(fd, bytes.data(), bytes.size());
     if (written > 0) {
       bytes.remove_prefix(static_cast<std::size_t>(written));
-      continue;
+    } else if (written == 0 || errno != EINTR) {
+      return written == 0 ? EIO : errno;
     }
-    const int error = written < 0 ? errno : EIO;
-    if (error == EINTR) continue;
-    if ((error == EAGAIN || error == EWOULDBLOCK) && watcher != nullptr) {
-      watcher->wait_writable(fd);
-      continue;
-    }
-    if (watcher != nullptr) watcher->on_failure(fd, error);
-    return;
   }
+  return 0;
 }
 
-void write_now(int fd, std::string_view bytes) {
+void write_now(int fd, std::string_view bytes, int patience_ms) {
   while (!bytes.empty()) {
-    const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+    pollfd p = {fd, POLLOUT, 0};
+    const int ready = poll(&p, 1, patience_ms);
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready <= 0 || (p.revents & POLLOUT) == 0) return;
+    const ssize_t written = ::write(fd, bytes.data(), std::min(bytes.size(), kBlockingWriteLimit));
     if (written > 0) {
       bytes.remove_prefix(static_cast<std::size_t>(written));
-    } else if (written < 0 && errno == EINTR) {
-      continue;
-    } else if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-      pollfd p = {fd, POLLOUT, 0};
-      if (poll(&p, 1, kWayOutPatienceMs) <= 0) return;
-    } else {
+    } else if (written == 0 || (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK)) {
       return;
     }
   }
+}
+
+SendResult DescriptorWriter::send(OutputBuffer& out, std::int64_t deadline_ns) {
+  while (!out.empty()) {
+    if (!nonblocking_) {
+      if (const SendResult room = wait_for_room(deadline_ns); room != SendResult::kSent) return room;
+    }
+    const std::string_view bytes = out.pending();
+    const std::size_t size = nonblocking_ ? bytes.size() : std::min(bytes.size(), kBlockingWriteLimit);
+    const ssize_t written = ::write(fd_, bytes.data(), size);
+    if (written > 0) {
+      out.consume(static_cast<std::size_t>(written));
+      continue;
+    }
+    const int error = written == 0 ? EIO : errno;
+    if (error == EINTR) continue;
+    if (error != EAGAIN && error != EWOULDBLOCK) {
+      error_ = error;
+      return SendResult::kFailed;
+    }
+    if (const SendResult room = wait_for_room(deadline_ns); room != SendResult::kSent) return room;
+  }
+  return SendResult::kSent;
+}
+
+SendResult DescriptorWriter::wait_for_room(std::int64_t deadline_ns) {
+  switch (waiter_.wait_for(fd_, POLLOUT, deadline_ns)) {
+    case WaitResult::kReady:
+    case WaitResult::kHungUp:  // the write then says what is wrong
+      return SendResult::kSent;
+    case WaitResult::kSignal:
+      return SendResult::kSignal;
+    case WaitResult::kDeadline:
+      return SendResult::kDeadline;
+    case WaitResult::kFailed:
+      break;
+  }
+  error_ = waiter_.error();
+  return SendResult::kWaitFailed;
 }
 
 }  // namespace rumo

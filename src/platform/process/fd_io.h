@@ -1,31 +1,56 @@
-// Writing whole byte runs to a file descriptor that may be shared, slow or
-// gone.
+// Writing byte runs to a file descriptor that may be shared, slow or gone.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <string_view>
+
+#include "platform/process/waiter.h"
+#include "platform/screen/output_buffer.h"
 
 namespace rumo {
 
-// Told what happened during a write; either call may end the program.
-class WriteWatcher {
- public:
-  // The descriptor, which never blocks, has no room: returns when it may
-  // have, or when a signal came and was acted on.
-  virtual void wait_writable(int fd) = 0;
-  // The write gave up on `fd` with this errno; the rest of its bytes are dropped.
-  virtual void on_failure(int fd, int error) = 0;
+// The most a write to a shared, blocking descriptor takes at once, right
+// after the descriptor said it has room: so much a terminal that has room
+// for anything takes at once.
+inline constexpr std::size_t kBlockingWriteLimit = 256;
 
- protected:
-  ~WriteWatcher() = default;
+// Writes all of `bytes` to a blocking descriptor, carrying on after
+// interruptions and partial writes. The errno of a failure; 0 when all went.
+int write_fully(int fd, std::string_view bytes);
+
+// Async-signal-safe: writes what it can of `bytes`, waiting at most
+// `patience_ms` each time for room, for a program on its way out.
+void write_now(int fd, std::string_view bytes, int patience_ms);
+
+enum class SendResult {
+  kSent,      // nothing is left
+  kSignal,    // a handled signal came: it is recorded, the rest is kept
+  kDeadline,  // the rest is kept
+  kFailed,    // the descriptor refused the bytes; error() says why
+  kWaitFailed,  // the wait for room failed; error() says why
 };
 
-// Writes all of `bytes`, carrying on after interruptions and partial writes,
-// and waiting through `watcher` when the descriptor would block; without a
-// watcher, a blocking descriptor is expected.
-void write_fully(int fd, std::string_view bytes, WriteWatcher* watcher);
+// Sends buffered bytes to one descriptor, waiting for room through the one
+// wait. A descriptor of the program's own is non-blocking: each write takes
+// what fits. A shared one stays blocking: each write waits for room first
+// and is at most kBlockingWriteLimit bytes.
+class DescriptorWriter {
+ public:
+  DescriptorWriter(int fd, bool nonblocking, Waiter& waiter) : fd_(fd), nonblocking_(nonblocking), waiter_(waiter) {}
 
-// Async-signal-safe: writes what it can of `bytes`, waiting for room a short
-// while at most, for a program on its way out.
-void write_now(int fd, std::string_view bytes);
+  int fd() const { return fd_; }
+  SendResult send(OutputBuffer& out, std::int64_t deadline_ns);
+  int error() const { return error_; }
+
+ private:
+  // Waits for room; kSent when there is some.
+  SendResult wait_for_room(std::int64_t deadline_ns);
+
+  int fd_;
+  bool nonblocking_;
+  Waiter& waiter_;
+  int error_ = 0;
+};
 
 }  // namespace rumo

@@ -14,7 +14,7 @@ constexpr std::array<int, 7> kCrashes = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRA
 constexpr std::array<int, 10> kNotEnding = {SIGKILL, SIGSTOP, SIGCHLD, SIGCONT, SIGURG,
                                             SIGWINCH, SIGTSTP, SIGTTIN, SIGTTOU, SIGPIPE};
 // Recorded besides the ending ones, and acted on after them in this order.
-constexpr std::array<int, 3> kControls = {SIGTSTP, SIGCONT, SIGWINCH};
+constexpr std::array<int, 4> kControls = {SIGTSTP, SIGCONT, SIGWINCH, SIGCHLD};
 // Enough for the crash handler and what it calls, after a stack overflow.
 constexpr std::size_t kCrashStackSize = 64 * 1024;
 
@@ -64,7 +64,7 @@ std::vector<int> terminating_signals() {
 }
 
 SignalHandling::SignalHandling(void (*on_crash)()) {
-  sigprocmask(SIG_SETMASK, nullptr, &start_mask_);
+  check(sigprocmask(SIG_SETMASK, nullptr, &start_mask_), "sigprocmask");
   for (int signo = 1; signo < _NSIG; ++signo) {
     sigaction(signo, nullptr, &inherited_[signo]);
     g_pending[signo] = 0;
@@ -75,7 +75,7 @@ SignalHandling::SignalHandling(void (*on_crash)()) {
   g_on_crash = on_crash;
   alternate_stack_.ss_sp = g_crash_stack;
   alternate_stack_.ss_size = sizeof g_crash_stack;
-  sigaltstack(&alternate_stack_, &previous_stack_);
+  check(sigaltstack(&alternate_stack_, &previous_stack_), "sigaltstack");
 
   const auto inherited_default = [this](int signo) { return inherited_[signo].sa_handler == SIG_DFL; };
   if (inherited_default(SIGPIPE)) install(SIGPIPE, SIG_IGN, 0);
@@ -92,11 +92,11 @@ SignalHandling::SignalHandling(void (*on_crash)()) {
     }
   }
   for (int signo : kControls) {
-    if (!inherited_default(signo)) continue;
+    if (!inherited_default(signo) && signo != SIGCHLD) continue;
     install(signo, record, 0);
     sigaddset(&recorded_, signo);
   }
-  sigprocmask(SIG_BLOCK, &recorded_, nullptr);
+  check(sigprocmask(SIG_BLOCK, &recorded_, nullptr), "sigprocmask");
   open_mask_ = start_mask_;
   for (int signo = 1; signo < _NSIG; ++signo) {
     if (sigismember(&recorded_, signo) == 1) sigdelset(&open_mask_, signo);
@@ -118,8 +118,14 @@ void SignalHandling::install(int signo, void (*handler)(int), int flags) {
   action.sa_handler = handler;
   action.sa_flags = flags;
   sigfillset(&action.sa_mask);
-  sigaction(signo, &action, nullptr);
+  check(sigaction(signo, &action, nullptr), "sigaction");
   sigaddset(&installed_, signo);
+}
+
+void SignalHandling::check(int result, const char* call) {
+  if (result == 0 || failed_call_ != nullptr) return;
+  failed_call_ = call;
+  failed_errno_ = errno;
 }
 
 void SignalHandling::enable_break_checking() {
@@ -152,8 +158,10 @@ int SignalHandling::take_pending(bool ending_only) {
 void SignalHandling::take_inherited_effect(int signo) {
   sigaction(signo, &inherited_[signo], nullptr);
   const sigset_t signal = only(signo);
-  sigprocmask(SIG_UNBLOCK, &signal, nullptr);
+  // Raised while still blocked, so that the same signal come meanwhile
+  // merges with it: one stop, not two.
   raise(signo);
+  sigprocmask(SIG_UNBLOCK, &signal, nullptr);
   // Still here: the effect was to ignore, or to stop until continued.
   if (sigismember(&recorded_, signo) == 1) {
     sigprocmask(SIG_BLOCK, &signal, nullptr);

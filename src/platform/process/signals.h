@@ -21,13 +21,20 @@ class SignalHandling {
   // Each signal keeps an inherited ignore. With the default inherited:
   // SIGPIPE ignored; the crash signals caught; the other terminating ones,
   // SIGTSTP, SIGCONT and SIGWINCH recorded; SIGINT sets the break flag until
-  // break checking is enabled. `on_crash` runs in the crash handler and must
-  // be async-signal-safe.
+  // break checking is enabled. SIGCHLD is recorded, stops of a child
+  // included, whatever was inherited: a child that stops or ends wakes the
+  // wait. `on_crash` runs in the crash handler and must be
+  // async-signal-safe. A call that failed is told by failed_call().
   explicit SignalHandling(void (*on_crash)());
   // Puts back the dispositions and the mask found.
   ~SignalHandling();
   SignalHandling(const SignalHandling&) = delete;
   SignalHandling& operator=(const SignalHandling&) = delete;
+
+  // The name of the first call of the set-up that failed, with errno then
+  // in failed_errno(); nullptr when none did.
+  const char* failed_call() const { return failed_call_; }
+  int failed_errno() const { return failed_errno_; }
 
   // The mask for the one wait: the one found, less every recorded signal.
   const sigset_t& open_mask() const { return open_mask_; }
@@ -38,7 +45,8 @@ class SignalHandling {
   void clear_break_flag();
 
   // A recorded signal, and forgets it: the ending ones first, then SIGTSTP,
-  // SIGCONT and SIGWINCH; 0 when none is left. `ending_only` leaves the last three.
+  // SIGCONT, SIGWINCH and SIGCHLD; 0 when none is left. `ending_only`
+  // leaves the last four.
   int take_pending(bool ending_only = false);
   // Gives `signo` its inherited effect; returns only when that does not end
   // the program.
@@ -58,6 +66,8 @@ class SignalHandling {
 
  private:
   void install(int signo, void (*handler)(int), int flags);
+  // Notes the first call of the set-up that failed.
+  void check(int result, const char* call);
 
   // Every disposition as found, by signal number.
   std::array<struct sigaction, _NSIG> inherited_{};
@@ -69,6 +79,8 @@ class SignalHandling {
   sigset_t open_mask_;
   stack_t alternate_stack_{};
   stack_t previous_stack_{};
+  const char* failed_call_ = nullptr;
+  int failed_errno_ = 0;
 };
 
 }  // namespace rumo

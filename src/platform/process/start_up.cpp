@@ -8,6 +8,7 @@
 
 #include "platform/commands/command_line.h"
 #include "platform/process/fd_io.h"
+#include "platform/terminal/terminal_modes.h"
 #include "platform/process/start_up.h"
 #include "platform/time/tick_rate.h"
 
@@ -18,7 +19,7 @@ constexpr std::string_view kCannotMoveCursor =
     "rumo: this terminal cannot move the cursor (TERM=dumb); rumo needs one that can\n";
 
 [[noreturn]] void refuse(std::string_view message) {
-  write_fully(STDERR_FILENO, message, nullptr);
+  write_fully(STDERR_FILENO, message);
   std::exit(1);
 }
 
@@ -28,7 +29,7 @@ StartUp start_up(int argc, char** argv) {
   std::setlocale(LC_CTYPE, "");
   const std::span<char* const> args(argv, static_cast<std::size_t>(argc));
   if (const CommandLineRequest request = request_of(args); request != CommandLineRequest::kAnimate) {
-    write_fully(STDOUT_FILENO, request == CommandLineRequest::kHelp ? kUsageText : kVersionText, nullptr);
+    write_fully(STDOUT_FILENO, request == CommandLineRequest::kHelp ? kUsageText : kVersionText);
     std::exit(0);
   }
   StartUp start;
@@ -43,8 +44,10 @@ StartUp start_up(int argc, char** argv) {
   start.screen = open_screen();
   const char* term = std::getenv("TERM");
   if (start.screen.is_terminal && term != nullptr && std::string_view(term) == "dumb") refuse(kCannotMoveCursor);
-  start.keyboard_fd = STDIN_FILENO;
+  const bool keys_on_screen = start.screen.owned && same_terminal(STDIN_FILENO, start.screen.fd);
+  start.keyboard_fd = keys_on_screen ? start.screen.fd : STDIN_FILENO;
   start.stdout_fd = STDOUT_FILENO;
+  start.stdout_is_screen = start.screen.fd == STDOUT_FILENO || same_terminal(STDOUT_FILENO, start.screen.fd);
   return start;
 }
 

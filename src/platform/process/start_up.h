@@ -14,8 +14,14 @@ struct StartUp {
   std::string command_tail;
   std::string codeset;  // as nl_langinfo(CODESET) gives it
   ScreenDevice screen;
+  // Standard input, or the screen's own descriptor when standard input is
+  // the same terminal under whatever name.
   int keyboard_fd = 0;
   int stdout_fd = 1;
+  bool stdout_is_screen = true;  // the same descriptor, or the same terminal
+  // A command's end is watched through a process descriptor where the
+  // kernel has them; without, SIGCHLD alone tells of it.
+  bool process_descriptors = true;
 };
 
 // Takes the locale, answers --help and --version, reads the tick rate and the

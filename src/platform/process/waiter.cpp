@@ -24,7 +24,11 @@ WaitResult Waiter::wait_for(int fd, short events, std::int64_t deadline_ns) {
       if (ppoll(nullptr, 0, &at_once, &open_mask_) < 0 && errno == EINTR) return WaitResult::kSignal;
       return (watched.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0 ? WaitResult::kHungUp : WaitResult::kReady;
     }
-    if (ready < 0) return errno == EINTR ? WaitResult::kSignal : WaitResult::kHungUp;
+    if (ready < 0) {
+      if (errno == EINTR) return WaitResult::kSignal;
+      error_ = errno;
+      return WaitResult::kFailed;
+    }
     if (clock_.reached(deadline_ns)) return WaitResult::kDeadline;
   }
 }

@@ -1,34 +1,33 @@
-// The bytes bound for one file descriptor, held until the next flush.
+// The bytes bound for one file descriptor, held until they are sent.
 #pragma once
 
-#include <array>
 #include <cstddef>
+#include <string>
 #include <string_view>
-
-#include "platform/process/fd_io.h"
 
 namespace rumo {
 
 class OutputBuffer {
  public:
-  static constexpr std::size_t kCapacity = 16 * 1024;
+  // Room held from the start, so that the ticks' drawing never allocates;
+  // only a larger burst (a repaint of a large window) makes it grow.
+  static constexpr std::size_t kReserved = 16 * 1024;
 
-  OutputBuffer(int fd, WriteWatcher* watcher) : fd_(fd), watcher_(watcher) {}
+  OutputBuffer() { bytes_.reserve(kReserved); }
   OutputBuffer(const OutputBuffer&) = delete;
   OutputBuffer& operator=(const OutputBuffer&) = delete;
 
-  bool empty() const { return size_ == 0; }
-  // Bytes go out in the order they were appended; what does not fit is sent
-  // on at once, after what was held.
-  void append(std::string_view bytes);
-  // An empty buffer makes no write.
-  void flush();
+  bool empty() const { return sent_ == bytes_.size(); }
+  // Bytes go out in the order they were appended.
+  void append(std::string_view bytes) { bytes_.append(bytes); }
+  std::string_view pending() const { return std::string_view(bytes_).substr(sent_); }
+  // The first `count` pending bytes have gone out.
+  void consume(std::size_t count);
+  void clear();
 
  private:
-  int fd_;
-  WriteWatcher* watcher_;
-  std::array<char, kCapacity> bytes_;
-  std::size_t size_ = 0;
+  std::string bytes_;
+  std::size_t sent_ = 0;
 };
 
 }  // namespace rumo

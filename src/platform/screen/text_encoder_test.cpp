@@ -1,29 +1,17 @@
 #include "platform/screen/text_encoder.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <string>
 
 namespace rumo {
 namespace {
 
-// What `append` sends for each text, through a real buffer and a pipe.
+// What `append` holds for each text.
 std::string encoded(TextEncoder& encoder, std::string_view text) {
-  int fds[2];
-  EXPECT_EQ(pipe(fds), 0);
-  {
-    OutputBuffer out(fds[1], nullptr);
-    encoder.append(text, out);
-    out.flush();
-  }
-  close(fds[1]);
-  std::string bytes;
-  char chunk[256];
-  for (ssize_t n; (n = read(fds[0], chunk, sizeof chunk)) > 0;)
-    bytes.append(chunk, static_cast<std::size_t>(n));
-  close(fds[0]);
-  return bytes;
+  OutputBuffer out;
+  encoder.append(text, out);
+  return std::string(out.pending());
 }
 
 struct EncodeCase {

@@ -4,11 +4,10 @@
 
 namespace rumo {
 
-TextScreen::TextScreen(TextEncoder& encoder, const ScreenDevice& screen, int stdout_fd, WriteWatcher& watcher)
+TextScreen::TextScreen(TextEncoder& encoder, bool is_terminal, bool stdout_is_screen)
     : encoder_(encoder),
-      screen_(screen),
-      screen_out_(screen.fd, &watcher),
-      separate_stdout_(screen.fd == stdout_fd ? nullptr : std::make_unique<OutputBuffer>(stdout_fd, &watcher)) {}
+      is_terminal_(is_terminal),
+      separate_stdout_(stdout_is_screen ? nullptr : std::make_unique<OutputBuffer>()) {}
 
 void TextScreen::set_cursor_mode(std::uint32_t mode) {
   const bool shown = mode != kAnimationCursorMode;
@@ -34,7 +33,7 @@ void TextScreen::console_clear() {
   if (!stdout_is_screen()) return;
   record_.clear();
   text_only_ = true;
-  if (screen_.is_terminal) {
+  if (is_terminal_) {
     screen_out_.append(kCursorHome);
     record_.locate(1, 1);
   }
@@ -50,14 +49,8 @@ void TextScreen::write_stdout(SjisText text) {
   if (stdout_is_screen()) record_.write(text);
 }
 
-void TextScreen::flush() {
-  if (separate_stdout_) separate_stdout_->flush();
-  screen_out_.flush();
-}
-
 void TextScreen::repaint() {
-  if (!screen_.is_terminal) return;
-  flush();
+  if (!is_terminal_) return;
   screen_out_.append(kClearScreen);
   for (int row = 1; row <= ScreenRecord::kRows; ++row) {
     const std::string_view cells = record_.row(row);
@@ -68,11 +61,10 @@ void TextScreen::repaint() {
     encoder_.append(cells.substr(first, last - first + 1), screen_out_);
   }
   screen_out_.append(CursorPosition(record_.cursor_row(), record_.cursor_col()).bytes());
-  flush();
 }
 
 std::string_view TextScreen::prompt_line() const {
-  if (!screen_.is_terminal) return {};
+  if (!is_terminal_) return {};
   if (text_only_) return record_.cursor_col() == 1 ? std::string_view() : "\r\n";
   return kPromptBelowScene;
 }

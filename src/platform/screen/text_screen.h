@@ -2,16 +2,15 @@
 // held until the tick sends them; the console's sequences on standard output,
 // which may lead elsewhere than the screen; and the record of what the screen
 // shows, which tells a change from a rewrite and draws the picture again.
+// It only holds bytes: its owner sends them.
 #pragma once
 
 #include <cstdint>
 #include <memory>
 #include <string_view>
 
-#include "platform/process/fd_io.h"
-#include "platform/screen/output_buffer.h"
 #include "platform/platform.h"
-#include "platform/terminal/screen_device.h"
+#include "platform/screen/output_buffer.h"
 #include "platform/screen/screen_record.h"
 #include "platform/screen/text_encoder.h"
 
@@ -19,7 +18,8 @@ namespace rumo {
 
 class TextScreen {
  public:
-  TextScreen(TextEncoder& encoder, const ScreenDevice& screen, int stdout_fd, WriteWatcher& watcher);
+  // `stdout_is_screen`: standard output leads to the screen itself.
+  TextScreen(TextEncoder& encoder, bool is_terminal, bool stdout_is_screen);
   TextScreen(const TextScreen&) = delete;
   TextScreen& operator=(const TextScreen&) = delete;
 
@@ -35,23 +35,27 @@ class TextScreen {
 
   // Whether what was written since the last call changed what the screen shows.
   bool take_changed() { return record_.take_changed(); }
-  void flush();
   // On a terminal: clears it, draws the record again and puts the cursor
   // back where it stood.
   void repaint();
+  // Bytes for the screen that draw nothing of the picture: the width probe's.
+  void send_raw(std::string_view bytes) { screen_out_.append(bytes); }
   // The bytes, for a terminal screen, that leave its cursor at column 1 of a
   // line holding nothing of the picture or of the program's last text.
   std::string_view prompt_line() const;
 
-  bool is_terminal() const { return screen_.is_terminal; }
-  OutputBuffer& screen_out() { return screen_out_; }
+  bool is_terminal() const { return is_terminal_; }
+  // What is held for the screen, and for a standard output that is not the
+  // screen (nullptr when it is); the latter goes out first.
+  OutputBuffer& screen_output() { return screen_out_; }
+  OutputBuffer* separate_stdout() { return separate_stdout_.get(); }
 
  private:
   bool stdout_is_screen() const { return !separate_stdout_; }
   OutputBuffer& stdout_buffer() { return separate_stdout_ ? *separate_stdout_ : screen_out_; }
 
   TextEncoder& encoder_;
-  ScreenDevice screen_;
+  bool is_terminal_;
   OutputBuffer screen_out_;
   std::unique_ptr<OutputBuffer> separate_stdout_;
   ScreenRecord record_;

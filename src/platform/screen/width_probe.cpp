@@ -19,18 +19,4 @@ int columns_from_report(int report_col) {
   return columns == 1 || columns == 2 ? columns : 0;
 }
 
-std::vector<int> probe_widths(std::span<const std::string_view> glyphs, OutputBuffer& screen, KeyInput& answers,
-                              Clock& clock) {
-  screen.append(width_probe_request(glyphs));
-  screen.flush();
-  answers.expect_cursor_reports(glyphs.size());
-  const std::int64_t deadline = clock.monotonic_ns() + kWidthProbeDeadlineNs;
-  while (answers.outstanding_reports() > 0 && !answers.at_end()) {
-    if (answers.wait_once(deadline) != KeyInput::Wait::kCame) break;
-  }
-  screen.append(kWidthProbeCleanup);
-  screen.flush();
-  return answers.answers();
-}
-
 }  // namespace rumo

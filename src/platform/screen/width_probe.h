@@ -11,8 +11,6 @@
 #include <vector>
 
 #include "platform/time/clock.h"
-#include "platform/keys/key_input.h"
-#include "platform/screen/output_buffer.h"
 
 namespace rumo {
 
@@ -29,11 +27,5 @@ std::string width_probe_request(std::span<const std::string_view> glyphs);
 // The columns a character covers by the column the cursor was reported at;
 // 0 when that tells nothing usable.
 int columns_from_report(int report_col);
-
-// Sends the request for `glyphs` to the screen and collects the columns of
-// the answers from `answers`, until all have come or the deadline passes.
-// Those still outstanding then stay so in `answers`.
-std::vector<int> probe_widths(std::span<const std::string_view> glyphs, OutputBuffer& screen, KeyInput& answers,
-                              Clock& clock);
 
 }  // namespace rumo

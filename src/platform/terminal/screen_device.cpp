@@ -1,7 +1,9 @@
+#include "platform/terminal/screen_device.h"
+
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "platform/terminal/screen_device.h"
+#include "platform/terminal/terminal_modes.h"
 
 namespace rumo {
 namespace {
@@ -10,20 +12,35 @@ namespace {
 // stays closed rather than become the terminal.
 constexpr int kFirstFreeDescriptor = 3;
 
-}  // namespace
-
-ScreenDevice open_screen() {
-  if (isatty(STDOUT_FILENO)) return {STDOUT_FILENO, true, false};
-  int fd = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+// -1 when `path` cannot be opened.
+int open_own(const char* path) {
+  if (path == nullptr) return -1;
+  int fd = open(path, O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
   if (fd >= 0 && fd < kFirstFreeDescriptor) {
     const int moved = fcntl(fd, F_DUPFD_CLOEXEC, kFirstFreeDescriptor);
     close(fd);
     fd = moved;
   }
-  if (fd >= 0) {
-    if (isatty(fd)) return {fd, true, true};
-    close(fd);
+  return fd;
+}
+
+}  // namespace
+
+ScreenDevice open_screen() {
+  if (isatty(STDOUT_FILENO)) {
+    // /dev/tty may be another terminal than standard output's; after su the
+    // terminal's own name may refuse the open while /dev/tty opens.
+    const char* const names[] = {"/dev/tty", ttyname(STDOUT_FILENO)};
+    for (const char* path : names) {
+      const int fd = open_own(path);
+      if (fd >= 0 && same_terminal(fd, STDOUT_FILENO)) return {fd, true, true};
+      if (fd >= 0) close(fd);
+    }
+    return {STDOUT_FILENO, true, false};
   }
+  const int fd = open_own("/dev/tty");
+  if (fd >= 0 && isatty(fd)) return {fd, true, true};
+  if (fd >= 0) close(fd);
   return {STDOUT_FILENO, false, false};
 }
 

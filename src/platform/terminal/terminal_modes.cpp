@@ -1,31 +1,65 @@
-#include <signal.h>
+#include "platform/terminal/terminal_modes.h"
+
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 
-#include "platform/terminal/terminal_modes.h"
-
 namespace rumo {
 namespace {
 
-void set_settings(int fd, const termios& settings, int when) {
-  while (tcsetattr(fd, when, &settings) != 0 && errno == EINTR) {
+// What raw mode changes, and so what must read back as asked.
+constexpr tcflag_t kRawInputFlags = IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON | IXOFF;
+constexpr tcflag_t kRawOutputFlags = OPOST;
+constexpr tcflag_t kRawLocalFlags = ECHO | ECHONL | ICANON | ISIG | IEXTEN;
+
+// The device behind a terminal descriptor: one opened as /dev/tty reports
+// its own device number in st_rdev, but the kernel tells the real one.
+bool device_of(int fd, unsigned int& device) { return ioctl(fd, TIOCGDEV, &device) == 0; }
+
+sigset_t only_sigttou() {
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, SIGTTOU);
+  return set;
+}
+
+// A handled signal waits to be let in.
+bool handled_signal_pending(const sigset_t& open_mask) {
+  sigset_t pending;
+  if (sigpending(&pending) != 0) return false;
+  for (int signo = 1; signo < NSIG; ++signo) {
+    if (sigismember(&pending, signo) == 1 && sigismember(&open_mask, signo) == 0) return true;
   }
+  return false;
 }
 
 }  // namespace
 
-bool same_terminal(int a, int b) {
-  struct stat sa, sb;
-  if (!isatty(a) || !isatty(b) || fstat(a, &sa) != 0 || fstat(b, &sb) != 0) return false;
-  return sa.st_rdev == sb.st_rdev;
+termios raw_settings(const termios& found, bool screen_only) {
+  termios raw = found;
+  cfmakeraw(&raw);
+  raw.c_iflag &= ~static_cast<tcflag_t>(IXOFF);
+  if (screen_only) raw.c_lflag |= ISIG;
+  raw.c_cc[VMIN] = 0;
+  raw.c_cc[VTIME] = 0;
+  return raw;
 }
 
-int window_rows(int fd) {
-  winsize size{};
-  return ioctl(fd, TIOCGWINSZ, &size) == 0 ? size.ws_row : 0;
+bool took_raw_mode(const termios& wanted, const termios& got) {
+  return (got.c_iflag & kRawInputFlags) == (wanted.c_iflag & kRawInputFlags) &&
+         (got.c_oflag & kRawOutputFlags) == (wanted.c_oflag & kRawOutputFlags) &&
+         (got.c_lflag & kRawLocalFlags) == (wanted.c_lflag & kRawLocalFlags) &&
+         got.c_cc[VMIN] == wanted.c_cc[VMIN] && got.c_cc[VTIME] == wanted.c_cc[VTIME];
+}
+
+bool same_terminal(int a, int b) {
+  if (!isatty(a) || !isatty(b)) return false;
+  unsigned int da = 0, db = 0;
+  if (device_of(a, da) && device_of(b, db)) return da == db;
+  struct stat sa, sb;
+  return fstat(a, &sa) == 0 && fstat(b, &sb) == 0 && sa.st_rdev == sb.st_rdev;
 }
 
 void TerminalModes::adopt(int fd, bool screen_only) {
@@ -41,33 +75,65 @@ void TerminalModes::adopt(int fd, bool screen_only) {
   ++count_;
 }
 
-void TerminalModes::enter_raw() const {
+bool in_background(int fd) {
+  const pid_t foreground = tcgetpgrp(fd);
+  return foreground > 0 && foreground != getpgrp();
+}
+
+RawMode TerminalModes::enter_raw(const sigset_t& open_mask, bool& changed) const {
+  changed = false;
   for (const SavedTerminal& s : saved()) {
-    termios raw = s.settings;
-    cfmakeraw(&raw);
-    raw.c_iflag &= ~static_cast<tcflag_t>(IXOFF);
-    if (s.screen_only) raw.c_lflag |= ISIG;
-    raw.c_cc[VMIN] = 0;
-    raw.c_cc[VTIME] = 0;
-    set_settings(s.fd, raw, TCSANOW);
+    const termios raw = raw_settings(s.settings, s.screen_only);
+    // One that is already here would be let in only after a stop for the
+    // terminal, which it may be meant to end.
+    if (handled_signal_pending(open_mask)) return RawMode::kInterrupted;
+    sigset_t blocked;
+    sigprocmask(SIG_SETMASK, &open_mask, &blocked);
+    const int result = tcsetattr(s.fd, TCSANOW, &raw);
+    const int error = errno;
+    sigprocmask(SIG_SETMASK, &blocked, nullptr);
+    if (result != 0) {
+      errno = error;
+      return error == EINTR ? RawMode::kInterrupted : RawMode::kRefused;
+    }
+    changed = true;
+    termios now{};
+    if (tcgetattr(s.fd, &now) != 0) return RawMode::kRefused;
+    if (!took_raw_mode(raw, now)) {
+      errno = 0;
+      return RawMode::kRefused;
+    }
   }
+  return RawMode::kSet;
 }
 
 void TerminalModes::restore() const {
-  for (const SavedTerminal& s : saved()) set_settings(s.fd, s.settings, s.screen_only ? TCSAFLUSH : TCSANOW);
+  // Giving back must not stop the program, even in the background.
+  const sigset_t ttou = only_sigttou();
+  sigset_t previous;
+  sigprocmask(SIG_BLOCK, &ttou, &previous);
+  for (const SavedTerminal& s : saved()) {
+    if (in_background(s.fd)) continue;
+    if (s.screen_only) tcflush(s.fd, TCIFLUSH);
+    while (tcsetattr(s.fd, TCSANOW, &s.settings) != 0 && errno == EINTR) {
+    }
+  }
+  sigprocmask(SIG_SETMASK, &previous, nullptr);
 }
 
 void TerminalModes::reclaim_foreground() const {
-  // A background group that sets the foreground group is stopped by SIGTTOU
-  // unless it blocks it.
-  sigset_t ttou, previous;
-  sigemptyset(&ttou);
-  sigaddset(&ttou, SIGTTOU);
-  sigprocmask(SIG_BLOCK, &ttou, &previous);
   for (const SavedTerminal& s : saved()) {
-    if (s.was_foreground && tcgetpgrp(s.fd) != getpgrp()) tcsetpgrp(s.fd, getpgrp());
+    if (!s.was_foreground) continue;
+    const pid_t holder = tcgetpgrp(s.fd);
+    if (holder <= 0 || holder == getpgrp() || kill(-holder, 0) == 0 || errno != ESRCH) continue;
+    // A background group that sets the foreground group is stopped by
+    // SIGTTOU unless it blocks it.
+    const sigset_t ttou = only_sigttou();
+    sigset_t previous;
+    sigprocmask(SIG_BLOCK, &ttou, &previous);
+    tcsetpgrp(s.fd, getpgrp());
+    sigprocmask(SIG_SETMASK, &previous, nullptr);
   }
-  sigprocmask(SIG_SETMASK, &previous, nullptr);
 }
 
 }  // namespace rumo

@@ -1,8 +1,10 @@
-#include <fcntl.h>
-
-#include "platform/screen/escape_sequences.h"
-#include "platform/process/signals.h"
 #include "platform/terminal/terminal_owner.h"
+
+#include <termios.h>
+#include <unistd.h>
+
+#include "platform/process/fd_io.h"
+#include "platform/screen/escape_sequences.h"
 
 namespace rumo {
 namespace {
@@ -10,14 +12,15 @@ namespace {
 // The owner a crash handler gives back through; there is one per process.
 TerminalOwner* g_owner = nullptr;
 
+// How long each give-back write waits for a terminal that takes no more.
+constexpr int kGiveBackPatienceMs = 100;
+
 }  // namespace
 
-TerminalOwner::TerminalOwner(const ScreenDevice& screen, int keyboard_fd, int stdout_fd, WriteWatcher& watcher)
-    : screen_(screen), watcher_(watcher) {
+TerminalOwner::TerminalOwner(const ScreenDevice& screen, int keyboard_fd, OutputBuffer& screen_output)
+    : screen_(screen), keyboard_fd_(keyboard_fd), screen_output_(screen_output) {
   modes_.adopt(keyboard_fd, false);
   if (screen.is_terminal) modes_.adopt(screen.fd, true);
-  outputs_[output_count_++].fd = screen.fd;
-  if (stdout_fd != screen.fd) outputs_[output_count_++].fd = stdout_fd;
   g_owner = this;
 }
 
@@ -26,42 +29,32 @@ TerminalOwner::~TerminalOwner() {
   g_owner = nullptr;
 }
 
-void TerminalOwner::take(bool hide_cursor) {
-  modes_.enter_raw();
-  for (std::size_t i = 0; i < output_count_; ++i) {
-    Output& out = outputs_[i];
-    out.flags = fcntl(out.fd, F_GETFL);
-    // A write that would block then waits where a signal can still end the program.
-    if (out.flags >= 0) fcntl(out.fd, F_SETFL, out.flags | O_NONBLOCK);
+RawMode TerminalOwner::take(bool hide_cursor, const sigset_t& open_mask) {
+  if (taken_ == kNotTaken) taken_ = kChangingSettings;
+  bool changed = false;
+  const RawMode raw = modes_.enter_raw(open_mask, changed);
+  if (raw != RawMode::kSet) {
+    if (!changed && taken_ == kChangingSettings) taken_ = kNotTaken;
+    return raw;
   }
-  taken_ = 1;
   if (screen_.is_terminal) {
-    write_fully(screen_.fd, kAutowrapOff, &watcher_);
-    if (hide_cursor) write_fully(screen_.fd, kHideCursor, &watcher_);
+    screen_output_.append(kAutowrapOff);
+    if (hide_cursor) screen_output_.append(kHideCursor);
   }
+  taken_ = kTaken;
+  return raw;
 }
 
 void TerminalOwner::give_back(std::string_view prompt_line) { give_back_now(prompt_line, kGiveBack); }
 
 void TerminalOwner::hand_over() { give_back_now({}, kAutowrapOn); }
 
-void TerminalOwner::take_back(bool hide_cursor) {
-  modes_.reclaim_foreground();
-  take(hide_cursor);
+void TerminalOwner::discard_output() const {
+  if (screen_.is_terminal) tcflush(screen_.fd, TCOFLUSH);
 }
 
-bool TerminalOwner::suspend(std::string_view prompt_line, bool hide_cursor, SignalHandling& signals) {
-  const bool was_taken = taken();
-  give_back(prompt_line);
-  signals.stop();
-  if (was_taken) take(hide_cursor);
-  return was_taken;
-}
-
-bool TerminalOwner::resume(bool hide_cursor) {
-  if (!taken()) return false;
-  take(hide_cursor);
-  return true;
+void TerminalOwner::discard_input() const {
+  if (isatty(keyboard_fd_)) tcflush(keyboard_fd_, TCIFLUSH);
 }
 
 void TerminalOwner::give_back_from_handler() {
@@ -69,16 +62,13 @@ void TerminalOwner::give_back_from_handler() {
 }
 
 void TerminalOwner::give_back_now(std::string_view first, std::string_view second) {
-  if (!taken_) return;
-  taken_ = 0;
-  if (screen_.is_terminal) {
-    write_now(screen_.fd, first);
-    write_now(screen_.fd, second);
+  if (taken_ == kNotTaken) return;
+  if (taken_ == kTaken && screen_.is_terminal && !in_background(screen_.fd)) {
+    write_now(screen_.fd, first, kGiveBackPatienceMs);
+    write_now(screen_.fd, second, kGiveBackPatienceMs);
   }
   modes_.restore();
-  for (std::size_t i = 0; i < output_count_; ++i) {
-    if (outputs_[i].flags >= 0) fcntl(outputs_[i].fd, F_SETFL, outputs_[i].flags);
-  }
+  taken_ = kNotTaken;
 }
 
 }  // namespace rumo

@@ -1,69 +1,71 @@
 // The one owner of the terminal: takes it for the scene, hands it to another
-// program and takes it back, gives it back for a stop and takes it again, and
-// gives it back on every way out. Giving back is one routine, safe inside a
-// signal handler, which every way out goes through, a crash included.
+// program, and gives it back on every way out. Giving back is one routine,
+// safe inside a signal handler, which every way out goes through, a crash
+// included; the terminal counts as taken from before the first change made
+// to it until after the last step of giving it back, and each step may be
+// done twice.
 #pragma once
 
 #include <signal.h>
 
-#include <array>
-#include <cstddef>
 #include <string_view>
 
-#include "platform/process/fd_io.h"
+#include "platform/screen/output_buffer.h"
 #include "platform/terminal/screen_device.h"
 #include "platform/terminal/terminal_modes.h"
 
 namespace rumo {
 
-class SignalHandling;
-
 class TerminalOwner {
  public:
   // Saves the settings of the keyboard's and the screen's terminals as
-  // found; takes nothing yet.
-  TerminalOwner(const ScreenDevice& screen, int keyboard_fd, int stdout_fd, WriteWatcher& watcher);
+  // found; takes nothing yet. What it writes to take the terminal goes to
+  // `screen_output`, ahead of the picture.
+  TerminalOwner(const ScreenDevice& screen, int keyboard_fd, OutputBuffer& screen_output);
   ~TerminalOwner();
   TerminalOwner(const TerminalOwner&) = delete;
   TerminalOwner& operator=(const TerminalOwner&) = delete;
 
-  // Raw mode and output that never blocks; on a terminal screen, autowrap
-  // off and, with `hide_cursor`, the cursor hidden.
-  void take(bool hide_cursor);
-  bool taken() const { return taken_ != 0; }
+  // Raw mode, as TerminalModes::enter_raw makes it with `open_mask`; then,
+  // on a terminal screen, autowrap off and, with `hide_cursor`, the cursor
+  // hidden. When raw mode is not set, giving back puts back only what was
+  // changed.
+  RawMode take(bool hide_cursor, const sigset_t& open_mask);
+  bool taken() const { return taken_ == kTaken; }
   // `prompt_line`, then the cursor shown and autowrap on, then the saved
-  // settings and blocking output. Does nothing when not taken.
+  // settings. Does nothing when not taken.
   void give_back(std::string_view prompt_line);
   // Before another program runs: autowrap on and the saved settings; the
   // scene has shown the cursor itself.
   void hand_over();
-  // After it: the foreground again where it was ours, then taken.
-  void take_back(bool hide_cursor);
-  // Gives the terminal back with `prompt_line`, stops as SIGTSTP does and,
-  // once continued, takes it again if it was taken; whether it was.
-  bool suspend(std::string_view prompt_line, bool hide_cursor, SignalHandling& signals);
-  // Continued after a stop the program never saw: takes the terminal again
-  // if it had it; whether it did.
-  bool resume(bool hide_cursor);
+  // After it has ended: the foreground again where it was this program's
+  // and no live group has it.
+  void reclaim_foreground() const { modes_.reclaim_foreground(); }
+
+  // For a way out that cannot wait any longer: what the screen terminal has
+  // not yet sent is dropped, and what the keyboard terminal holds unread.
+  void discard_output() const;
+  void discard_input() const;
 
   // What a crash handler calls: gives back with the prompt below the scene.
   static void give_back_from_handler();
 
  private:
-  struct Output {
-    int fd = -1;
-    int flags = 0;  // as found
+  enum : sig_atomic_t {
+    kNotTaken,
+    kChangingSettings,  // from before the first change of the settings
+    kTaken,             // the settings and what was written to take it
   };
-  // Async-signal-safe: writes `first` and `second` to a terminal screen,
-  // then puts back the settings and the descriptors' flags.
+
+  // Async-signal-safe: writes `first` and `second` to a terminal screen this
+  // program has in the foreground, then puts back the settings.
   void give_back_now(std::string_view first, std::string_view second);
 
   ScreenDevice screen_;
-  WriteWatcher& watcher_;
+  int keyboard_fd_;
+  OutputBuffer& screen_output_;
   TerminalModes modes_;
-  std::array<Output, 2> outputs_{};
-  std::size_t output_count_ = 0;
-  volatile sig_atomic_t taken_ = 0;
+  volatile sig_atomic_t taken_ = kNotTaken;
 };
 
 }  // namespace rumo
