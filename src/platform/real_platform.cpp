@@ -144,7 +144,7 @@ void RealPlatform::run_command(SjisText command) {
 void RealPlatform::pace_tick() {
   const bool changed = screen_.take_changed();
   const std::int64_t now = clock_.monotonic_ns();
-  const std::int64_t to_next_wall_second = kNsPerSecond - clock_.wall_ns() % kNsPerSecond;
+  const std::int64_t to_next_wall_second = kNsPerSecond - clock_.wall_time().ns;
   const PaceStep step = pacing_.next(now, changed, to_next_wall_second);
   if (step.send_at > now && !keys_.wait_for_bytes(step.send_at)) end_by_signal(SIGHUP);
   screen_.flush();
