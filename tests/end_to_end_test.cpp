@@ -66,6 +66,16 @@ TEST(EndToEnd, FirstFrameShowsTheSceneAsLaidOut) {
   EXPECT_EQ(session.wait_for_exit(), 128 + SIGTERM);
 }
 
+// A wall clock far past what 64 bits of nanoseconds since 1970 hold.
+TEST(EndToEnd, ClockLineOfTheLastYear) {
+  TmuxOptions options = slow_run();
+  options.env["FAKETIME"] = "@9999-12-31 23:59:00";
+  TmuxSession session(options);
+  EXPECT_TRUE(session.wait_for_text(1, "9999/12/31(金) 23:59")) << session.row(1);
+  session.signal_rumo(SIGTERM);
+  EXPECT_EQ(session.wait_for_exit(), 128 + SIGTERM);
+}
+
 // At 60 ticks per second the mount's standing pose stands from its 304th
 // tick for a second: "○" over "<┫>", "■" with "＞" beside it, the wheel below.
 TEST(EndToEnd, StandingPoseOfTheMountAtItsColumns) {

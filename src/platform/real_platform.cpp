@@ -243,7 +243,7 @@ void RealPlatform::wait_for_command(RunningCommand& command) {
 void RealPlatform::pace_tick() {
   const bool changed = screen_.take_changed();
   const std::int64_t now = clock_.monotonic_ns();
-  const std::int64_t to_next_wall_second = kNsPerSecond - clock_.wall_ns() % kNsPerSecond;
+  const std::int64_t to_next_wall_second = kNsPerSecond - clock_.wall_time().ns;
   const PaceStep step = pacing_.next(now, changed, to_next_wall_second);
   if (step.send_at > now) wait_for_keys(step.send_at);
   send_drawn();

@@ -29,7 +29,7 @@ std::string read_available(int fd) {
 // The platform with its keyboard and its screen on pipes, not terminals.
 class PipedPlatform {
  public:
-  PipedPlatform() {
+  explicit PipedPlatform(WallTime wall = ScriptedClock::kDefaultWall) : clock(wall) {
     if (pipe(keyboard_) != 0 || pipe(screen_) != 0) throw std::runtime_error("pipe");
     fcntl(screen_[0], F_SETFL, O_NONBLOCK);
     StartUp start;
@@ -109,6 +109,7 @@ struct RunAheadCase {
   const char* name;
   bool twinkle;  // every tick writes the same star form again
   bool frozen_wall;
+  WallTime wall;
   std::vector<int> bursts;  // the first tick of each run of ticks begun together
 };
 
@@ -118,10 +119,12 @@ class RunAhead : public ::testing::TestWithParam<RunAheadCase> {};
 // on the monotonic grid from there.
 TEST_P(RunAhead, IdleTicksRunAheadWithinTheirWallClockSecondAndNoFurther) {
   const RunAheadCase& c = GetParam();
-  PipedPlatform p;
+  PipedPlatform p(c.wall);
   if (c.frozen_wall) p.clock.freeze_wall();
   const std::int64_t start = p.clock.monotonic_ns();
-  const std::int64_t wall_start = p.clock.wall_ns();
+  const auto wall_second_at = [&](std::int64_t ns) {
+    return WallTime::normalized(c.wall.seconds, c.wall.ns + (ns - start)).seconds;
+  };
   std::vector<int> bursts;
   std::int64_t last_begin = -1;
   for (int i = 0; i < 150; ++i) {
@@ -133,7 +136,7 @@ TEST_P(RunAhead, IdleTicksRunAheadWithinTheirWallClockSecondAndNoFurther) {
     EXPECT_LE(begun, due) << "tick " << i;
     EXPECT_LT(due - begun, kNsPerSecond) << "tick " << i;
     if (!c.frozen_wall) {
-      EXPECT_EQ((wall_start + (begun - start)) / kNsPerSecond, (wall_start + (due - start)) / kNsPerSecond)
+      EXPECT_EQ(wall_second_at(begun), wall_second_at(due))
           << "tick " << i << " ran in another second of the wall clock than it was due in";
     }
     if (c.twinkle) {
@@ -146,10 +149,13 @@ TEST_P(RunAhead, IdleTicksRunAheadWithinTheirWallClockSecondAndNoFurther) {
 
 INSTANTIATE_TEST_SUITE_P(
     Ticks, RunAhead,
-    ::testing::Values(RunAheadCase{"NothingDrawn", false, false, {0, 46, 106}},
+    ::testing::Values(RunAheadCase{"NothingDrawn", false, false, ScriptedClock::kDefaultWall, {0, 46, 106}},
                       // The first form changes the screen, so the tick after it waits its turn.
-                      RunAheadCase{"TwinkleRewrites", true, false, {0, 1, 46, 106}},
-                      RunAheadCase{"FrozenWallClock", false, true, {0, 46, 92, 138}}),
+                      RunAheadCase{"TwinkleRewrites", true, false, ScriptedClock::kDefaultWall, {0, 1, 46, 106}},
+                      RunAheadCase{"FrozenWallClock", false, true, ScriptedClock::kDefaultWall, {0, 46, 92, 138}},
+                      // 1969-12-31 23:59:59.25, whose second is a negative count.
+                      RunAheadCase{"WallClockBefore1970", false, false, {-1, 250'000'000}, {0, 46, 106}},
+                      RunAheadCase{"FrozenWallClockBefore1970", false, true, {-1, 250'000'000}, {0, 46, 92, 138}}),
     [](const auto& p) { return std::string(p.param.name); });
 
 TEST(Waits, WhatChangesTheScreenGoesOutWhenItsTickWasDueNotEarlier) {

@@ -15,9 +15,9 @@ void ScriptedClock::advance_to(std::int64_t ns) {
   now_ns_ = std::max(now_ns_, ns);
 }
 
-std::int64_t ScriptedClock::wall_ns() {
-  if (frozen_wall_ns_ >= 0) return frozen_wall_ns_;
-  return wall_start_ns_ + (now_ns_ - kStartNs);
+WallTime ScriptedClock::wall_time() {
+  if (frozen_wall_) return *frozen_wall_;
+  return WallTime::normalized(wall_start_.seconds, wall_start_.ns + (now_ns_ - kStartNs));
 }
 
 bool ScriptedClock::reached(std::int64_t deadline_ns) {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
 
 #include "platform/time/clock.h"
 
@@ -13,22 +14,22 @@ namespace rumo {
 
 class ScriptedClock final : public Clock {
  public:
-  // The wall clock runs with the monotonic one from `wall_ns` on.
-  explicit ScriptedClock(std::int64_t wall_ns = kDefaultWallNs) : wall_start_ns_(wall_ns) {}
+  // The wall clock runs with the monotonic one from `wall` on.
+  explicit ScriptedClock(WallTime wall = kDefaultWall) : wall_start_(wall) {}
 
   // Runs `event` when the monotonic clock reaches `at_ns`; events at the
   // same time run in the order they were scripted.
   void at(std::int64_t at_ns, std::function<void()> event);
   // From now on the wall clock stands still, as a frozen or stopped one does.
-  void freeze_wall() { frozen_wall_ns_ = wall_ns(); }
+  void freeze_wall() { frozen_wall_ = wall_time(); }
 
   std::int64_t monotonic_ns() override { return now_ns_; }
-  std::int64_t wall_ns() override;
+  WallTime wall_time() override;
   std::int64_t sleep_allowance_ns(std::int64_t) override { return 0; }
   bool reached(std::int64_t deadline_ns) override;
 
   // 2026-12-21 10:07:30.25 UTC: a quarter of a second into a wall-clock second.
-  static constexpr std::int64_t kDefaultWallNs = 1'797'847'650'250'000'000;
+  static constexpr WallTime kDefaultWall = {1'797'847'650, 250'000'000};
   // The monotonic clock starts here.
   static constexpr std::int64_t kStartNs = 1'000 * kNsPerSecond;
 
@@ -37,8 +38,8 @@ class ScriptedClock final : public Clock {
   void advance_to(std::int64_t ns);
 
   std::int64_t now_ns_ = kStartNs;
-  std::int64_t wall_start_ns_;
-  std::int64_t frozen_wall_ns_ = -1;
+  WallTime wall_start_;
+  std::optional<WallTime> frozen_wall_;
   std::multimap<std::int64_t, std::function<void()>> events_;
 };
 

@@ -16,9 +16,23 @@ std::int64_t now_ns(clockid_t id) {
 
 }  // namespace
 
+WallTime WallTime::normalized(std::int64_t seconds, std::int64_t ns) {
+  std::int64_t carry = ns / kNsPerSecond;
+  std::int64_t rest = ns % kNsPerSecond;
+  if (rest < 0) {
+    --carry;
+    rest += kNsPerSecond;
+  }
+  return {seconds + carry, rest};
+}
+
 std::int64_t RealClock::monotonic_ns() { return now_ns(CLOCK_MONOTONIC); }
 
-std::int64_t RealClock::wall_ns() { return now_ns(CLOCK_REALTIME); }
+WallTime RealClock::wall_time() {
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
+  return WallTime::normalized(now.tv_sec, now.tv_nsec);
+}
 
 std::int64_t RealClock::sleep_allowance_ns(std::int64_t deadline_ns) {
   return std::max<std::int64_t>(0, deadline_ns - monotonic_ns());
@@ -27,7 +41,7 @@ std::int64_t RealClock::sleep_allowance_ns(std::int64_t deadline_ns) {
 void allow_timer_slack_ns(std::int64_t slack_ns) { prctl(PR_SET_TIMERSLACK, static_cast<unsigned long>(slack_ns)); }
 
 const tm& LocalClock::now() {
-  const auto second = static_cast<time_t>(clock_.wall_ns() / kNsPerSecond);
+  const auto second = static_cast<time_t>(clock_.wall_time().seconds);
   if (second != second_) {
     localtime_r(&second, &fields_);
     second_ = second;

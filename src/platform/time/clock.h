@@ -5,6 +5,7 @@
 #include <time.h>
 
 #include <cstdint>
+#include <optional>
 
 #include "platform/platform.h"
 
@@ -13,12 +14,23 @@ namespace rumo {
 inline constexpr std::int64_t kNsPerSecond = 1'000'000'000;
 inline constexpr std::int64_t kNsPerMs = 1'000'000;
 
+// A moment of the wall clock: whole seconds since the epoch, negative before
+// it, and the nanoseconds into that second, always 0 to 999'999'999. Kept
+// apart, since nanoseconds since the epoch run out of 64 bits in 2262.
+struct WallTime {
+  // `seconds` and `ns` of any sign: `ns` beyond a second or below zero moves
+  // the seconds, as floor division does.
+  static WallTime normalized(std::int64_t seconds, std::int64_t ns);
+
+  std::int64_t seconds = 0;
+  std::int64_t ns = 0;
+};
+
 class Clock {
  public:
   virtual ~Clock() = default;
   virtual std::int64_t monotonic_ns() = 0;
-  // Since the epoch.
-  virtual std::int64_t wall_ns() = 0;
+  virtual WallTime wall_time() = 0;
   // How long a wait for `deadline_ns` may sleep, when nothing comes first.
   virtual std::int64_t sleep_allowance_ns(std::int64_t deadline_ns) = 0;
   // Called when a wait for `deadline_ns` has slept its allowance without
@@ -30,7 +42,7 @@ class Clock {
 class RealClock final : public Clock {
  public:
   std::int64_t monotonic_ns() override;
-  std::int64_t wall_ns() override;
+  WallTime wall_time() override;
   std::int64_t sleep_allowance_ns(std::int64_t deadline_ns) override;
   bool reached(std::int64_t deadline_ns) override { return monotonic_ns() >= deadline_ns; }
 };
@@ -52,7 +64,7 @@ class LocalClock {
   const tm& now();
 
   Clock& clock_;
-  time_t second_ = -1;
+  std::optional<time_t> second_;
   tm fields_{};
 };
 
