@@ -9,7 +9,12 @@ constexpr std::string_view kEndOfOptions = "--";
 
 Arguments refused(std::string_view what, std::string_view argument) {
   Arguments refusal{CommandLineRequest::kRefuse};
-  refusal.refusal = "rumo: " + std::string(what) + " '" + shown_safely(argument) + "'\nTry 'rumo --help'.\n";
+  std::string& lines = refusal.refusal;
+  lines = "rumo: ";
+  lines += what;
+  lines += " '";
+  lines += shown_safely(argument);
+  lines += "'\nTry 'rumo --help'.\n";
   return refusal;
 }
 
