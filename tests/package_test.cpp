@@ -130,14 +130,14 @@ TEST_F(Package, UnpackedManualPageGivesGroffNothingToWarnAbout) {
 TEST_F(Package, UnpackedManualPageGivesTheMessageInEveryLocale) {
   unpack();
   const std::string meaning = "(in English: there is no environment variable \"COMSPEC\")";
-  for (const auto& [locale, message] : {std::pair{"C", "a message in Japanese"},
-                                        std::pair{"C.UTF-8", "\u74B0\u5883\u5909\u6570\"COMSPEC\"\u304C\u6709"
-                                                             "\u308A\u307E\u305B\u3093\u3002"}}) {
+  for (const auto& [locale, message] :
+       {std::pair{"C", "a message in Japanese"}, std::pair{"C.UTF-8", "環境変数\"COMSPEC\"が有りません。"}}) {
     const Ran page = run(std::string("LC_ALL=") + locale + " MANWIDTH=200 man -l " +
                          shell_quote(root_ + "/usr/share/man/man1/rumo.1.gz"));
     EXPECT_EQ(page.status, 0) << locale;
     EXPECT_NE(one_line(page.output).find(std::string("writes ") + message + " " + meaning), std::string::npos)
-        << locale << "\n" << page.output;
+        << locale << "\n"
+        << page.output;
   }
 }
 
@@ -157,25 +157,35 @@ TEST_F(Package, LintianReportsOnlyWhatTheReadmeListsWithItsReason) {
 }
 
 // The file times in the package are the last commit's, so that the same
-// commit gives the same bytes on every machine.
+// commit gives the same bytes on every machine; SOURCE_DATE_EPOCH, where it
+// is set, says otherwise.
 TEST_F(Package, FileTimesAreTheLastCommits) {
-  const Ran commit = run("git -C " + shell_quote(RUMO_SOURCE_DIR) + " log -1 --format=%ct");
-  if (commit.status != 0) GTEST_SKIP() << "no git history: " << commit.output;
+  std::string expected;
+  if (const char* epoch = getenv("SOURCE_DATE_EPOCH")) {
+    expected = epoch;
+  } else {
+    const Ran commit = run("git -C " + shell_quote(RUMO_SOURCE_DIR) + " log -1 --format=%ct");
+    if (commit.status != 0) GTEST_SKIP() << "no git history: " << commit.output;
+    expected = first_line(commit.output);
+  }
   unpack();
   for (const char* file : {"/usr/bin/rumo", "/usr/share/man/man1/rumo.1.gz", "/usr/share/doc/rumo/copyright"}) {
     struct stat unpacked = {};
     ASSERT_EQ(stat((root_ + file).c_str(), &unpacked), 0) << file;
-    EXPECT_EQ(std::to_string(unpacked.st_mtime), first_line(commit.output)) << file;
+    EXPECT_EQ(std::to_string(unpacked.st_mtime), expected) << file;
   }
 }
 
 // Another folder at another time: nothing of either may reach the package.
 TEST_F(Package, AFreshBuildElsewhereGivesTheSameBytes) {
   const std::string again = root_ + "/build";
-  const Ran built = run("make -C " + shell_quote(RUMO_SOURCE_DIR) + " package PACKAGE_BUILD=" + shell_quote(again));
+  // A make of its own, not a part of the one that may be running the tests.
+  const Ran built = run("env -u MAKEFLAGS -u MFLAGS -u MAKELEVEL make -C " + shell_quote(RUMO_SOURCE_DIR) +
+                        " package PACKAGE_BUILD=" + shell_quote(again));
   ASSERT_EQ(built.status, 0) << built.output;
   const std::string deb_again = again + "/" + std::filesystem::path(deb_).filename().string();
-  EXPECT_EQ(read_file(deb_again), read_file(deb_)) << "cmp: " << run("cmp " + shell_quote(deb_) + " " + shell_quote(deb_again)).output;
+  EXPECT_TRUE(read_file(deb_again) == read_file(deb_))
+      << run("cmp " + shell_quote(deb_) + " " + shell_quote(deb_again)).output;
 }
 
 }  // namespace
