@@ -142,7 +142,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         CommandLine{"BlanksAndQuotes", {"printf '%s|%s\\n' \"a  b\" 'c\"d' >> OUT"}, "a  b|c\"d\n"},
         CommandLine{"SeveralArguments", {"printf", "'%s\\n'", "'one", " two'", ">>", "OUT"}, "one  two\n"},
-        CommandLine{"StartsWithADash", {"-n", "x"}, "dash-n:x\n"},
+        CommandLine{"StartsWithADashAfterTheEndOfOptions", {"--", "-n", "x"}, "dash-n:x\n"},
         CommandLine{"SeveralKilobytes", {": " + kLongWord + "; echo long >> OUT"}, "long\n"}),
     [](const auto& p) { return std::string(p.param.name); });
 

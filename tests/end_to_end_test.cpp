@@ -230,7 +230,7 @@ INSTANTIATE_TEST_SUITE_P(
         // "^C" stays where the cursor stood; the prompt comes below the scene.
         EdgeCase{"CtrlC", {}, {}, {"C-c"}, 0, 0, 0, "^C", 12},
         EdgeCase{"Sigterm", {}, {}, {}, SIGTERM, 128 + SIGTERM, 8, "        . ﾛO..ﾛ", 12, "Terminated"},
-        EdgeCase{"Help", {"--help"}, {}, {}, 0, 0, 1, "Usage: rumo [command line...]", 0},
+        EdgeCase{"Help", {"--help"}, {}, {}, 0, 0, 1, "Usage: rumo [--] [command line...]", 0},
         EdgeCase{"Version", {"--version"}, {}, {}, 0, 0, 1, "rumo 1.01", 2},
         EdgeCase{"DumbTerminal", {}, {{"TERM", "dumb"}}, {}, 0, 1, 1, "rumo: this terminal cannot move the cursor", 2}),
     [](const auto& p) { return std::string(p.param.name); });

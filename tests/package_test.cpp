@@ -6,7 +6,12 @@
 #include <stdlib.h>
 #include <sys/wait.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
+#include <regex>
+#include <set>
+#include <sstream>
 #include <string>
 
 #include "platform/commands/command_line.h"
@@ -15,9 +20,7 @@
 namespace rumo::testing {
 namespace {
 
-// Debian's archive tracks a first package by the bug that asked for it; this
-// one is not uploaded there, so there is no such bug for its changelog to close.
-constexpr const char* kKeptLintianTags = "initial-upload-closes-no-bugs";
+const std::string kReadme = std::string(RUMO_SOURCE_DIR) + "/README.md";
 
 struct Ran {
   int status;
@@ -36,6 +39,25 @@ Ran run(const std::string& command) {
 }
 
 std::string first_line(const std::string& text) { return text.substr(0, text.find('\n')); }
+
+// Runs of white space as single blanks, so that a text is found wherever
+// lines were broken.
+std::string one_line(const std::string& text) { return std::regex_replace(text, std::regex("\\s+"), " "); }
+
+// The tags of the README's table of what lintian reports and why it stays.
+std::set<std::string> readme_lintian_tags() {
+  std::istringstream readme(read_file(kReadme));
+  std::set<std::string> tags;
+  bool in_table = false;
+  for (std::string line; std::getline(readme, line);) {
+    if (line.starts_with("| lintian tag |")) in_table = true;
+    if (!in_table) continue;
+    if (!line.starts_with("|")) break;
+    std::smatch tag;
+    if (std::regex_search(line, tag, std::regex("^\\| `([a-z0-9-]+)`"))) tags.insert(tag[1]);
+  }
+  return tags;
+}
 
 class Package : public ::testing::Test {
  protected:
@@ -92,10 +114,78 @@ TEST_F(Package, UnpackedManualPageReadsWithoutWarnings) {
   EXPECT_NE(page.output.find("rumo - a rider on a one-wheeled cycle"), std::string::npos) << page.output;
 }
 
-TEST_F(Package, LintianFindsNoErrorAndNoWarningButTheOnesKept) {
-  const Ran lintian = run("lintian --fail-on error,warning --suppress-tags " + std::string(kKeptLintianTags) + " " +
-                          shell_quote(deb_));
+// groff's own warnings, every kind of them, for the default device and for a
+// UTF-8 terminal.
+TEST_F(Package, UnpackedManualPageGivesGroffNothingToWarnAbout) {
+  unpack();
+  const std::string page = "gzip -dc " + shell_quote(root_ + "/usr/share/man/man1/rumo.1.gz");
+  for (const char* groff : {"groff -man -ww -z", "groff -man -ww -z -Tutf8 -k"}) {
+    const Ran checked = run(page + " | " + groff);
+    EXPECT_EQ(checked.status, 0) << groff;
+    EXPECT_EQ(checked.output, "") << groff;
+  }
+}
+
+// Where the terminal cannot show Japanese, the message's meaning stands alone.
+TEST_F(Package, UnpackedManualPageGivesTheMessageInEveryLocale) {
+  unpack();
+  const std::string meaning = "(in English: there is no environment variable \"COMSPEC\")";
+  for (const auto& [locale, message] :
+       {std::pair{"C", "a message in Japanese"}, std::pair{"C.UTF-8", "環境変数\"COMSPEC\"が有りません。"}}) {
+    const Ran page = run(std::string("LC_ALL=") + locale + " MANWIDTH=200 man -l " +
+                         shell_quote(root_ + "/usr/share/man/man1/rumo.1.gz"));
+    EXPECT_EQ(page.status, 0) << locale;
+    EXPECT_NE(one_line(page.output).find(std::string("writes ") + message + " " + meaning), std::string::npos)
+        << locale << "\n"
+        << page.output;
+  }
+}
+
+TEST_F(Package, LintianReportsOnlyWhatTheReadmeListsWithItsReason) {
+  const std::set<std::string> listed = readme_lintian_tags();
+  EXPECT_FALSE(listed.empty()) << "no table of lintian tags in " << kReadme;
+  const Ran lintian = run("lintian --pedantic -I -E " + shell_quote(deb_));
   EXPECT_EQ(lintian.status, 0) << lintian.output;
+  std::set<std::string> reported;
+  const std::regex tag_line("^[EWIPXCO]: " + std::string(RUMO_PACKAGE_NAME) + "[^:]*: ([a-z0-9-]+)");
+  std::istringstream lines(lintian.output);
+  for (std::string line; std::getline(lines, line);) {
+    std::smatch tag;
+    if (std::regex_search(line, tag, tag_line)) reported.insert(tag[1]);
+  }
+  EXPECT_EQ(reported, listed) << lintian.output;
+}
+
+// The file times in the package are the last commit's, so that the same
+// commit gives the same bytes on every machine; SOURCE_DATE_EPOCH, where it
+// is set, says otherwise.
+TEST_F(Package, FileTimesAreTheLastCommits) {
+  std::string expected;
+  if (const char* epoch = getenv("SOURCE_DATE_EPOCH")) {
+    expected = epoch;
+  } else {
+    const Ran commit = run("git -C " + shell_quote(RUMO_SOURCE_DIR) + " log -1 --format=%ct");
+    if (commit.status != 0) GTEST_SKIP() << "no git history: " << commit.output;
+    expected = first_line(commit.output);
+  }
+  unpack();
+  for (const char* file : {"/usr/bin/rumo", "/usr/share/man/man1/rumo.1.gz", "/usr/share/doc/rumo/copyright"}) {
+    struct stat unpacked = {};
+    ASSERT_EQ(stat((root_ + file).c_str(), &unpacked), 0) << file;
+    EXPECT_EQ(std::to_string(unpacked.st_mtime), expected) << file;
+  }
+}
+
+// Another folder at another time: nothing of either may reach the package.
+TEST_F(Package, AFreshBuildElsewhereGivesTheSameBytes) {
+  const std::string again = root_ + "/build";
+  // A make of its own, not a part of the one that may be running the tests.
+  const Ran built = run("env -u MAKEFLAGS -u MFLAGS -u MAKELEVEL make -C " + shell_quote(RUMO_SOURCE_DIR) +
+                        " package PACKAGE_BUILD=" + shell_quote(again));
+  ASSERT_EQ(built.status, 0) << built.output;
+  const std::string deb_again = again + "/" + std::filesystem::path(deb_).filename().string();
+  EXPECT_TRUE(read_file(deb_again) == read_file(deb_))
+      << run("cmp " + shell_quote(deb_) + " " + shell_quote(deb_again)).output;
 }
 
 }  // namespace

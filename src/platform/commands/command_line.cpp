@@ -1,20 +1,45 @@
 #include "platform/commands/command_line.h"
 
-namespace rumo {
+#include "platform/process/shown_safely.h"
 
-CommandLineRequest request_of(std::span<char* const> args) {
-  if (args.size() != 2) return CommandLineRequest::kAnimate;
-  const std::string_view only = args[1];
-  if (only == "--help") return CommandLineRequest::kHelp;
-  if (only == "--version") return CommandLineRequest::kVersion;
-  return CommandLineRequest::kAnimate;
+namespace rumo {
+namespace {
+
+constexpr std::string_view kEndOfOptions = "--";
+
+Arguments refused(std::string_view what, std::string_view argument) {
+  Arguments refusal{CommandLineRequest::kRefuse};
+  std::string& lines = refusal.refusal;
+  lines = "rumo: ";
+  lines += what;
+  lines += " '";
+  lines += shown_safely(argument);
+  lines += "'\nTry 'rumo --help'.\n";
+  return refusal;
 }
 
-std::string command_tail_of(std::span<char* const> args) {
+}  // namespace
+
+Arguments read_arguments(std::span<char* const> args) {
+  using enum CommandLineRequest;
+  const std::span<char* const> words = args.empty() ? args : args.subspan(1);
+  if (words.empty()) return {};
+  const std::string_view first = words.front();
+  if (!first.starts_with('-')) return {kAnimate, command_tail_of(words)};
+  if (first == kEndOfOptions) return {kAnimate, command_tail_of(words.subspan(1))};
+  CommandLineRequest request = kRefuse;
+  if (first == "-h" || first == "--help") request = kHelp;
+  if (first == "-V" || first == "--version") request = kVersion;
+  if (request == kRefuse) return refused("unknown option", first);
+  if (words.size() > 1) return refused("unexpected argument", words[1]);
+  return {request};
+}
+
+std::string command_tail_of(std::span<char* const> words) {
   std::string tail;
-  for (std::size_t i = 1; i < args.size(); ++i) {
-    if (i > 1) tail += ' ';
-    tail += args[i];
+  for (std::size_t i = 0; i < words.size(); ++i) {
+    if (i > 0) tail += ' ';
+    tail += words[i];
   }
   if (!tail.empty() && tail.front() == ' ') tail.erase(0, 1);
   return tail;

@@ -1,4 +1,4 @@
-// The system's own command line: the two options it answers itself, and
+// The system's own command line: the options it answers itself, and
 // otherwise the command that keys run.
 #pragma once
 
@@ -10,28 +10,47 @@
 namespace rumo {
 
 enum class CommandLineRequest {
-  kAnimate,  // the arguments, if any, are the command line keys run
-  kHelp,     // the only argument is --help
-  kVersion,  // the only argument is --version
+  kAnimate,  // the command line, if any, is what keys run
+  kHelp,     // -h or --help, alone
+  kVersion,  // -V or --version, alone
+  kRefuse,   // an option rumo does not know, or more after -h or -V
 };
 
-CommandLineRequest request_of(std::span<char* const> args);
+// Only a first argument that begins with "-" is an option; "--" ends the
+// options, and every later argument is part of the command line.
+struct Arguments {
+  CommandLineRequest request = CommandLineRequest::kAnimate;
+  std::string command_tail;  // with kAnimate
+  std::string refusal;       // with kRefuse: the lines for standard error
+};
+
+// `args` as main gets them, the program's name first.
+Arguments read_arguments(std::span<char* const> args);
 
 inline constexpr std::string_view kUsageText =
-    "Usage: rumo [command line...]\n"
-    "       rumo --help | --version\n"
+    "Usage: rumo [--] [command line...]\n"
+    "       rumo -h | --help | -V | --version\n"
     "\n"
     "A rider on a one-wheeled cycle, drawn in text, rides until a key is pressed.\n"
-    "Esc runs OASYS through $COMSPEC and carries on; any other key runs the\n"
-    "command line through $COMSPEC and carries on, or, without one, ends rumo.\n"
-    "Ctrl-C ends it at once. RUMO_TICKS_PER_SECOND sets the pace (default 60).\n"
+    "Esc, Backspace, the cursor and function keys, Insert, Delete, Home, End,\n"
+    "Page Up and Page Down run OASYS, any program of that name on PATH, through\n"
+    "$COMSPEC, and then the animation carries on. Any other key runs the command\n"
+    "line through $COMSPEC and carries on, or, without one, ends rumo with\n"
+    "status 0, as Ctrl-C does at once. Without COMSPEC, a key that would run a\n"
+    "command ends rumo with status 1 and a message.\n"
     "\n"
-    "See rumo(1) for the keys, the environment and the exit status.\n";
+    "Options, only as the first argument:\n"
+    "  -h, --help     print this help and exit\n"
+    "  -V, --version  print the version and exit\n"
+    "  --             end the options: every argument after it is the command line\n"
+    "\n"
+    "RUMO_TICKS_PER_SECOND sets the pace (default 60).\n"
+    "See rumo(1) for the keys, OASYS, the environment and the exit status.\n";
 inline constexpr std::string_view kVersionText = "rumo 1.01\n";
 
-// The arguments after the program name joined by single blanks, less one
-// leading blank; kept whole however long.
-std::string command_tail_of(std::span<char* const> args);
+// `words` joined by single blanks, less one leading blank; kept whole
+// however long.
+std::string command_tail_of(std::span<char* const> words);
 
 // The command line goes to the interpreter as one argument, and Linux takes
 // none longer than 32 pages with its terminating NUL.

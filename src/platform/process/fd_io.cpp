@@ -13,9 +13,17 @@ int write_fully(int fd, std::string_view bytes) {
     const ssize_t written = ::write(fd, bytes.data(), bytes.size());
     if (written > 0) {
       bytes.remove_prefix(static_cast<std::size_t>(written));
-    } else if (written == 0 || errno != EINTR) {
-      return written == 0 ? EIO : errno;
+      continue;
     }
+    const int error = written == 0 ? EIO : errno;
+    if (error == EINTR) continue;
+    // Left non-blocking by whoever shares it.
+    if (error == EAGAIN || error == EWOULDBLOCK) {
+      pollfd p = {fd, POLLOUT, 0};
+      poll(&p, 1, -1);
+      continue;
+    }
+    return error;
   }
   return 0;
 }

@@ -16,7 +16,8 @@ namespace rumo {
 inline constexpr std::size_t kBlockingWriteLimit = 256;
 
 // Writes all of `bytes` to a blocking descriptor, carrying on after
-// interruptions and partial writes. The errno of a failure; 0 when all went.
+// interruptions and partial writes, and waiting for room on one that is not.
+// The errno of a failure; 0 when all went.
 int write_fully(int fd, std::string_view bytes);
 
 // Async-signal-safe: writes what it can of `bytes`, waiting at most

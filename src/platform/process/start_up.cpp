@@ -1,10 +1,15 @@
 #include <langinfo.h>
+#include <signal.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <clocale>
 #include <cstdlib>
+#include <cstring>
 #include <span>
+#include <string>
 #include <string_view>
+#include <utility>
 
 #include "platform/commands/command_line.h"
 #include "platform/process/fd_io.h"
@@ -23,21 +28,36 @@ constexpr std::string_view kCannotMoveCursor =
   std::exit(1);
 }
 
+// A reader that has gone ends the program as SIGPIPE does, silently, also when
+// SIGPIPE was ignored from the start; any other failure is told.
+[[noreturn]] void answer(std::string_view text) {
+  const int error = write_fully(STDOUT_FILENO, text);
+  if (error == 0) std::exit(0);
+  if (error == EPIPE) std::exit(128 + SIGPIPE);
+  refuse("rumo: write error: " + std::string(std::strerror(error)) + "\n");
+}
+
 }  // namespace
 
 StartUp start_up(int argc, char** argv) {
   std::setlocale(LC_CTYPE, "");
-  const std::span<char* const> args(argv, static_cast<std::size_t>(argc));
-  if (const CommandLineRequest request = request_of(args); request != CommandLineRequest::kAnimate) {
-    write_fully(STDOUT_FILENO, request == CommandLineRequest::kHelp ? kUsageText : kVersionText);
-    std::exit(0);
+  Arguments arguments = read_arguments(std::span<char* const>(argv, static_cast<std::size_t>(argc)));
+  switch (arguments.request) {
+    case CommandLineRequest::kHelp:
+      answer(kUsageText);
+    case CommandLineRequest::kVersion:
+      answer(kVersionText);
+    case CommandLineRequest::kRefuse:
+      refuse(arguments.refusal);
+    case CommandLineRequest::kAnimate:
+      break;
   }
   StartUp start;
   const char* rate_value = std::getenv(kTickRateVariable);
   const auto rate = parse_ticks_per_second(rate_value);
   if (!rate) refuse(tick_rate_error(rate_value));
   start.ticks_per_second = *rate;
-  start.command_tail = command_tail_of(args);
+  start.command_tail = std::move(arguments.command_tail);
   const std::size_t longest = longest_command_line(static_cast<std::size_t>(sysconf(_SC_PAGESIZE)));
   if (start.command_tail.size() > longest) refuse(command_line_error(start.command_tail.size(), longest));
   start.codeset = nl_langinfo(CODESET);

@@ -24,10 +24,11 @@ struct StartUp {
   bool process_descriptors = true;
 };
 
-// Takes the locale, answers --help and --version, reads the tick rate and the
-// command line and opens the screen. Ends the program, with status 0 for an
-// option it answered and 1 for anything it refuses, before the terminal is
-// touched.
+// Takes the locale, answers the options, reads the tick rate and the command
+// line and opens the screen. Ends the program before the terminal is touched:
+// with status 0 for an option it answered, 1 for anything it refuses or an
+// answer it could not write, and as a gone reader ends a program when
+// standard output is a pipe nobody reads.
 StartUp start_up(int argc, char** argv);
 
 }  // namespace rumo

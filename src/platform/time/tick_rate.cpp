@@ -1,29 +1,8 @@
 #include "platform/time/tick_rate.h"
 
+#include "platform/process/shown_safely.h"
+
 namespace rumo {
-namespace {
-
-// Outside input as it may safely reach a terminal: bytes other than
-// printable ASCII, and the backslash that escapes them, as escapes.
-std::string shown_safely(std::string_view text) {
-  static constexpr char kHex[] = "0123456789abcdef";
-  std::string shown;
-  for (const char c : text) {
-    const auto b = static_cast<unsigned char>(c);
-    if (b == '\\') {
-      shown += "\\\\";
-    } else if (b >= 0x20 && b <= 0x7E) {
-      shown += c;
-    } else {
-      shown += "\\x";
-      shown += kHex[b >> 4];
-      shown += kHex[b & 0xF];
-    }
-  }
-  return shown;
-}
-
-}  // namespace
 
 std::optional<std::uint32_t> parse_ticks_per_second(const char* value) {
   if (value == nullptr) return kDefaultTicksPerSecond;
