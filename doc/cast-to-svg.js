@@ -61,7 +61,8 @@ function fail(message) {
 function secondPassWrites(castText, date, ticksPerSecond, passTicks) {
   const [header, ...lines] = castText.split('\n').filter((line) => line !== '');
   const outputs = lines.map((line) => JSON.parse(line)).filter(([, kind]) => kind === 'o');
-  const first = outputs.find(([, , data]) => data.includes(date));
+  let written = '';
+  const first = outputs.find(([, , data]) => (written += data).includes(date));
   if (first === undefined) fail(`the recording never shows the date '${date}'`);
   const tickOf = (time) => Math.round((time - first[0]) * ticksPerSecond) - passTicks;
   if (tickOf(outputs[outputs.length - 1][0]) < passTicks) fail('the recording ends before the second pass does');
