@@ -1,6 +1,7 @@
 // What rumo does where a hostile user or a broken set-up pushes it: keys
 // that come from elsewhere than the terminal, a one-row window, a screen
-// whose reader has gone, a command line too long to run.
+// whose reader has gone, a command line too long to run, calls of the system
+// that fail, a terminal that stops reading.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -186,6 +187,85 @@ TEST_F(LongCommandLine, TheLongestThereIsRunsWhole) {
   rumo.signal(SIGTERM);
   EXPECT_TRUE(killed_by(rumo.wait_exit(), SIGTERM));
 }
+
+// A failure is told as one, with status 1 and the terminal given back; the
+// system calls refused as a seccomp profile can refuse them.
+struct RefusedCallCase {
+  const char* name;
+  const char* call;
+  const char* message;
+};
+
+class RefusedCalls : public ::testing::TestWithParam<RefusedCallCase> {};
+
+TEST_P(RefusedCalls, EndWithStatusOneAndSayWhatFailed) {
+  ChildOptions options;
+  options.args = {GetParam().call, "1", RUMO_BINARY};  // EPERM
+  PtyChild rumo(REFUSE_SYSCALL, options);
+  EXPECT_TRUE(exited_with(rumo.wait_exit(), 1));
+  EXPECT_NE(rumo.output().find(GetParam().message), std::string::npos) << rumo.output();
+  EXPECT_TRUE(same_settings(rumo.settings(), rumo.settings_before()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Calls, RefusedCalls,
+    ::testing::Values(
+        RefusedCallCase{"Wait", "ppoll", "rumo: cannot wait for input: Operation not permitted\r\n"},
+        RefusedCallCase{"SignalStack", "sigaltstack", "rumo: cannot start: sigaltstack: Operation not permitted\r\n"},
+        RefusedCallCase{"SignalAction", "rt_sigaction", "rumo: cannot start: sigaction: Operation not permitted\r\n"}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+// The shell took the terminal's foreground while rumo ran, and SIGTTIN,
+// ignored, cannot stop it: a read is refused, which is no hang-up.
+TEST(Faults, AKeyReadRefusedInTheBackgroundIsAFailure) {
+  ChildOptions options;
+  options.job = ChildOptions::Job::kForeground;
+  options.answer_width = 0;
+  options.before = [] { signal(SIGTTIN, SIG_IGN); };
+  PtyChild rumo(RUMO_BINARY, options);
+  ASSERT_TRUE(rumo.read_until(kSceneDrawn));
+  ASSERT_TRUE(rumo.take_foreground_back());
+  rumo.write("x");
+  EXPECT_TRUE(exited_with(rumo.wait_exit(), 1));
+  EXPECT_NE(rumo.output().find("rumo: cannot read the keys: Input/output error"), std::string::npos) << rumo.output();
+}
+
+// The terminal has stopped reading: the way out takes its one deadline,
+// drops what cannot go out and still gives the terminal back.
+struct NotReadingCase {
+  const char* name;
+  const char* key;  // or SIGTERM
+  int status;       // as a shell gives it
+};
+
+class TerminalNotReading : public ::testing::TestWithParam<NotReadingCase> {};
+
+TEST_P(TerminalNotReading, StillGetsItsSettingsCursorAndLineWrappingBack) {
+  ChildOptions options;
+  options.answer_width = 0;
+  options.env["RUMO_TICKS_PER_SECOND"] = "0";
+  PtyChild rumo(RUMO_BINARY, options);
+  ASSERT_TRUE(rumo.read_until(kSceneDrawn));
+  // Unpaced, the ticks fill what the terminal holds at once.
+  ASSERT_TRUE(rumo.wait_for_unread_output(4000));
+  if (GetParam().key != nullptr) {
+    rumo.write(GetParam().key);
+  } else {
+    rumo.signal(SIGTERM);
+  }
+  const int status = rumo.wait_exit_unread();
+  EXPECT_TRUE(GetParam().key != nullptr ? exited_with(status, GetParam().status)
+                                        : killed_by(status, GetParam().status - 128))
+      << status;
+  EXPECT_TRUE(ends_with(rumo.output(), kWayOut)) << ::testing::PrintToString(rumo.output().substr(
+      rumo.output().size() > 64 ? rumo.output().size() - 64 : 0));
+  EXPECT_TRUE(same_settings(rumo.settings(), rumo.settings_before()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Ends, TerminalNotReading,
+                         ::testing::Values(NotReadingCase{"CtrlC", "\x03", 0},
+                                           NotReadingCase{"Sigterm", nullptr, 128 + SIGTERM}),
+                         [](const auto& p) { return std::string(p.param.name); });
 
 }  // namespace
 }  // namespace rumo::testing

@@ -11,16 +11,51 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <sstream>
 #include <stdexcept>
 
+#include "tmux_session.h"
+
 namespace rumo::testing {
+namespace {
+
+// In the child that leads the session: forks the job, which returns to go
+// on, and stays behind as its shell.
+void run_as_job(bool foreground) {
+  sigset_t shell_signals, previous;
+  sigemptyset(&shell_signals);
+  sigaddset(&shell_signals, SIGUSR1);
+  sigaddset(&shell_signals, SIGCHLD);
+  sigprocmask(SIG_BLOCK, &shell_signals, &previous);
+  signal(SIGTTOU, SIG_IGN);
+  const pid_t job = fork();
+  if (job < 0) _exit(97);
+  if (job == 0) {
+    setpgid(0, 0);
+    if (foreground) tcsetpgrp(STDIN_FILENO, getpid());
+    signal(SIGTTOU, SIG_DFL);
+    sigprocmask(SIG_SETMASK, &previous, nullptr);
+    return;
+  }
+  setpgid(job, job);
+  if (foreground) tcsetpgrp(STDIN_FILENO, job);
+  while (true) {
+    int signo = 0;
+    sigwait(&shell_signals, &signo);
+    if (signo == SIGUSR1) tcsetpgrp(STDIN_FILENO, getpgrp());
+    int status = 0;
+    if (waitpid(job, &status, WNOHANG) == job) _exit(WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status));
+  }
+}
+
+}  // namespace
 
 PtyChild::PtyChild(Body body, ChildOptions options) : PtyChild(body, std::string(), options) {}
 
 PtyChild::PtyChild(const std::string& program, ChildOptions options) : PtyChild(Body(), program, options) {}
 
 PtyChild::PtyChild(const Body& body, const std::string& program, const ChildOptions& options)
-    : answer_width_(options.answer_width) {
+    : job_(options.job != ChildOptions::Job::kNone), answer_width_(options.answer_width) {
   winsize size = {};
   size.ws_row = 25;
   size.ws_col = 80;
@@ -51,6 +86,7 @@ PtyChild::PtyChild(const Body& body, const std::string& program, const ChildOpti
       }
     }
     if (options.before) options.before();
+    if (job_) run_as_job(options.job == ChildOptions::Job::kForeground);
     std::vector<std::string> args = {"rumo"};
     args.insert(args.end(), options.args.begin(), options.args.end());
     std::vector<char*> argv;
@@ -64,7 +100,9 @@ PtyChild::PtyChild(const Body& body, const std::string& program, const ChildOpti
     }
     try {
       RealClock clock;
-      RealPlatform platform(start_up(static_cast<int>(args.size()), argv.data()), clock, options.probe_characters);
+      StartUp start = start_up(static_cast<int>(args.size()), argv.data());
+      start.process_descriptors = options.process_descriptors;
+      RealPlatform platform(start, clock, options.probe_characters);
       body(platform);
       platform.exit_program();
     } catch (...) {
@@ -113,11 +151,38 @@ bool PtyChild::read_until(std::string_view text, std::size_t from, std::chrono::
   return true;
 }
 
+bool PtyChild::wait_for(const std::function<bool()>& done, std::chrono::milliseconds deadline) {
+  const auto until = std::chrono::steady_clock::now() + deadline;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() >= until || !pump(20)) return done();
+  }
+  return true;
+}
+
 void PtyChild::write(std::string_view bytes) {
   if (master_ >= 0 && ::write(master_, bytes.data(), bytes.size()) < 0) throw std::runtime_error("write");
 }
 
-void PtyChild::signal(int signo) { kill(pid_, signo); }
+void PtyChild::signal(int signo) { kill(job_ ? job_pid() : pid_, signo); }
+
+pid_t PtyChild::job_pid() const {
+  std::istringstream children(read_file("/proc/" + std::to_string(pid_) + "/task/" + std::to_string(pid_) + "/children"));
+  pid_t job = -1;
+  children >> job;
+  return job;
+}
+
+bool PtyChild::job_stopped() const {
+  const std::string stat = read_file("/proc/" + std::to_string(job_pid()) + "/stat");
+  const std::size_t after_name = stat.rfind(')');
+  return after_name != std::string::npos && stat.compare(after_name, 3, ") T") == 0;
+}
+
+bool PtyChild::take_foreground_back() {
+  kill(pid_, SIGUSR1);
+  // The master side tells the foreground group of the terminal.
+  return wait_for([&] { return tcgetpgrp(master_) == pid_; });
+}
 
 int PtyChild::wait_exit(std::chrono::milliseconds deadline) {
   const auto until = std::chrono::steady_clock::now() + deadline;
@@ -129,6 +194,16 @@ int PtyChild::wait_exit(std::chrono::milliseconds deadline) {
   waitpid(pid_, &status, 0);
   pid_ = -1;
   return status;
+}
+
+int PtyChild::wait_exit_unread(std::chrono::milliseconds deadline) {
+  const auto until = std::chrono::steady_clock::now() + deadline;
+  while (true) {
+    pollfd p = {ended_, POLLIN, 0};
+    if (poll(&p, 1, 20) > 0) break;
+    if (std::chrono::steady_clock::now() >= until) return -1;
+  }
+  return wait_exit(deadline);
 }
 
 void PtyChild::drain() {
@@ -152,6 +227,21 @@ int PtyChild::unread_input() const {
   int count = 0;
   ioctl(slave_, FIONREAD, &count);
   return count;
+}
+
+int PtyChild::unread_output() const {
+  int count = 0;
+  ioctl(master_, FIONREAD, &count);
+  return count;
+}
+
+bool PtyChild::wait_for_unread_output(int count, std::chrono::milliseconds deadline) const {
+  const auto until = std::chrono::steady_clock::now() + deadline;
+  while (unread_output() < count) {
+    if (std::chrono::steady_clock::now() >= until) return false;
+    poll(nullptr, 0, 20);
+  }
+  return true;
 }
 
 bool PtyChild::read_until_unread_input(std::chrono::milliseconds deadline) {

@@ -27,6 +27,15 @@ struct ChildOptions {
   // How wide the parent, playing the terminal, answers every character of
   // the width probe; 0 leaves the probe unanswered.
   int answer_width = 2;
+  // For a body: whether the platform watches commands through process
+  // descriptors.
+  bool process_descriptors = true;
+  // Run as a job of a small shell that leads the terminal's session, in a
+  // process group of its own: in the foreground, or in the background as
+  // `rumo &` starts it. The shell ends with the job's status as a shell gives
+  // it (128 + n for signal n).
+  enum class Job { kNone, kForeground, kBackground };
+  Job job = Job::kNone;
 };
 
 class PtyChild {
@@ -43,10 +52,21 @@ class PtyChild {
   // Reads until the output holds `text` (after `from`) or the deadline passes.
   bool read_until(std::string_view text, std::size_t from = 0,
                   std::chrono::milliseconds deadline = std::chrono::seconds(5));
+  // Reads while it waits until `done` holds or the deadline passes; whether it held.
+  bool wait_for(const std::function<bool()>& done, std::chrono::milliseconds deadline = std::chrono::seconds(5));
   void write(std::string_view bytes);
+  // To the child, or, run as a job, to the job.
   void signal(int signo);
+  // Run as a job: whether it is stopped now; the shell makes its own group
+  // the foreground again, as it does when a job stops, and this waits until
+  // it has.
+  bool job_stopped() const;
+  bool take_foreground_back();
   // Reads until the child has ended and returns its wait status; -1 past the deadline.
   int wait_exit(std::chrono::milliseconds deadline = std::chrono::seconds(5));
+  // The same, reading nothing until the child has ended: a terminal that
+  // has stopped reading.
+  int wait_exit_unread(std::chrono::milliseconds deadline = std::chrono::seconds(5));
   // The terminal settings now, as the slave side has them.
   termios settings() const;
   const termios& settings_before() const { return before_; }
@@ -54,6 +74,10 @@ class PtyChild {
   void close_master();
   // Typed on the terminal and not read by anyone yet.
   int unread_input() const;
+  // Written by the child and not yet read by the parent; waits, reading
+  // nothing, until there are at least `count` such bytes.
+  int unread_output() const;
+  bool wait_for_unread_output(int count, std::chrono::milliseconds deadline = std::chrono::seconds(5)) const;
   // Reads until something typed waits unread, or the deadline passes.
   bool read_until_unread_input(std::chrono::milliseconds deadline = std::chrono::seconds(5));
 
@@ -64,7 +88,10 @@ class PtyChild {
   // Reads what is already there, once the child has ended.
   void drain();
 
+  pid_t job_pid() const;
+
   int master_ = -1;
+  bool job_ = false;
   int slave_ = -1;
   int ended_ = -1;  // read end of a pipe that closes when the child ends
   pid_t pid_ = -1;

@@ -1,11 +1,13 @@
 #include "tmux_session.h"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <fstream>
@@ -120,21 +122,27 @@ TmuxSession::TmuxSession(const TmuxOptions& options) {
   const std::string d = shell_quote(dir_);
   std::ofstream wrapper(dir_ + "/run.sh");
   if (options.job_control) {
+    // 147 to 150: stopped, by SIGSTOP, SIGTSTP, SIGTTIN or SIGTTOU. A stopped
+    // job waits for `fg` or `bg`; each stop is counted.
     wrapper << "#!/bin/bash\n"
             << "set -m\n"
             << "cd " << d << "\n"
             << "stty -g > " << d << "/stty.before\n"
             << command << "\n"
             << "status=$?\n"
-            << "while [ $status -eq 148 ]; do\n"
+            << "while [ $status -ge 147 ] && [ $status -le 150 ]; do\n"
+            << "  echo >> stops\n"
             << "  touch stopped\n"
-            << "  while [ ! -e go ]; do\n"
+            << "  while [ ! -e go ] && [ ! -e bg ]; do\n"
             << "    if [ -e clear ]; then clear; rm clear; fi\n"
             << "    sleep 0.02\n"
             << "  done\n"
-            << "  rm -f go stopped\n"
-            << "  fg >/dev/null\n"
-            << "  status=$?\n"
+            << "  rm -f stopped\n"
+            << "  if [ -e go ]; then\n"
+            << "    rm go; fg >/dev/null; status=$?\n"
+            << "  else\n"
+            << "    rm bg; bg >/dev/null; wait %1; status=$?\n"
+            << "  fi\n"
             << "done\n"
             << "echo $status > " << d << "/status.tmp\n";
   } else {
@@ -146,6 +154,8 @@ TmuxSession::TmuxSession(const TmuxOptions& options) {
   }
   wrapper
           << "stty -g > " << d << "/stty.after\n"
+          // The flags of the terminal's open file description, as the next program finds them.
+          << "grep '^flags:' /proc/self/fdinfo/0 > " << d << "/flags.after\n"
           << "mv " << d << "/status.tmp " << d << "/status\n"
           // Keeps the pane, and so the screen and cursor rumo left, until the test ends.
           << "exec sleep 3600\n";
@@ -240,9 +250,24 @@ std::string TmuxSession::stty_now() const {
 
 bool TmuxSession::stopped() const { return std::filesystem::exists(dir_ + "/stopped"); }
 
+int TmuxSession::stops() const {
+  const std::string counted = read_file(dir_ + "/stops");
+  return static_cast<int>(std::count(counted.begin(), counted.end(), '\n'));
+}
+
 void TmuxSession::clear_in_shell() const { std::ofstream(dir_ + "/clear"); }
 
 void TmuxSession::continue_job() const { std::ofstream(dir_ + "/go"); }
+
+void TmuxSession::background_job() const { std::ofstream(dir_ + "/bg"); }
+
+bool TmuxSession::nonblocking_after() const {
+  std::istringstream in(read_file(dir_ + "/flags.after"));
+  std::string label;
+  int flags = 0;
+  in >> label >> std::oct >> flags;
+  return (flags & O_NONBLOCK) != 0;
+}
 
 std::string TmuxSession::pane_tty() const {
   std::string tty = tmux("display -p -t main '#{pane_tty}'");

@@ -25,7 +25,7 @@ struct TmuxOptions {
   std::string prefix;
   std::string suffix;
   // Run rumo as a job of a job-control shell, as from an interactive one: a
-  // stop then really stops it, and continue() brings it back with `fg`.
+  // stop then really stops it, and continue_job() brings it back with `fg`.
   bool job_control = false;
 };
 
@@ -54,11 +54,14 @@ class TmuxSession {
   // runs among the program's descendants.
   void signal_rumo(int signo) const;
   void resize(int width, int height) const;
-  // With job_control: whether rumo is stopped now; the shell's `clear`
-  // while it is; continue_job() runs `fg`.
+  // With job_control: whether rumo is stopped now, and how many times it
+  // has stopped; the shell's `clear` while it is; continue_job() runs `fg`,
+  // background_job() `bg`.
   bool stopped() const;
+  int stops() const;
   void clear_in_shell() const;
   void continue_job() const;
+  void background_job() const;
   // Clears the pane's screen from outside, as another program writing to the
   // terminal would.
   void wipe() const;
@@ -75,6 +78,9 @@ class TmuxSession {
   std::string stty_now() const;
   std::string stty_before() const;
   std::string stty_after() const;
+  // Whether the terminal's open file description is non-blocking for the
+  // program run after rumo.
+  bool nonblocking_after() const;
   bool cursor_visible() const;
   // Where the cursor stands, 1-based: {row, column}.
   std::pair<int, int> cursor() const;

@@ -304,9 +304,16 @@ bool RealPlatform::send_drawn(std::int64_t deadline_ns) {
 
 bool RealPlatform::send(DescriptorWriter& writer, OutputBuffer& out, std::int64_t deadline_ns) {
   while (true) {
-    switch (writer.send(out, deadline_ns)) {
+    // A Ctrl-C typed while the terminal takes nothing ends the program all
+    // the same; other keys wait for their tick.
+    const int keys = break_checking_ && !ending_ ? keys_.watched_fd() : kNoDescriptor;
+    switch (writer.send(out, deadline_ns, keys)) {
       case SendResult::kSent:
         return true;
+      case SendResult::kInput:
+        act_on(keys_.wait_once(clock_.monotonic_ns()), keys_);
+        if (keys_.break_pending()) end_by_break();
+        break;
       case SendResult::kDeadline:
         return false;
       case SendResult::kSignal:

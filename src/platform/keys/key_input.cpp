@@ -31,8 +31,7 @@ WaitResult KeyInput::read_ready() {
 }
 
 WaitResult KeyInput::wait_once(std::int64_t deadline_ns) {
-  const int fd = reader_.accepting() ? reader_.fd() : kNoDescriptor;
-  const WaitResult result = waiter_.wait_for(fd, POLLIN, deadline_ns);
+  const WaitResult result = waiter_.wait_for(watched_fd(), POLLIN, deadline_ns);
   switch (result) {
     case WaitResult::kReady:
       return read_ready();
@@ -111,6 +110,8 @@ KeyInput::Key KeyInput::poll(bool break_checking) {
     }
   }
 }
+
+bool KeyInput::break_pending() const { return std::ranges::find(reader_.pending(), kCtrlC) != reader_.pending().end(); }
 
 void KeyInput::expect_cursor_reports(std::size_t count, std::int64_t deadline_ns) {
   outstanding_ = count;

@@ -53,6 +53,11 @@ class KeyInput {
   // The next key; waits only for the rest of an unfinished one, whose bytes
   // are kept when something else ends that wait.
   Key poll(bool break_checking);
+  // The descriptor a wait would watch for more input; below 0 when there is
+  // no room for more or no more will come.
+  int watched_fd() const { return reader_.accepting() ? reader_.fd() : kNoDescriptor; }
+  // A Ctrl-C is among the bytes read and not yet taken as keys.
+  bool break_pending() const;
 
   // `count` cursor reports are outstanding, due by `deadline_ns`: until
   // that many have come, or kLateAnswerNs after the deadline, every report

@@ -166,7 +166,7 @@ ParsedKey parse_key(std::span<const unsigned char> pending, Codeset codeset, boo
   const auto rest = pending.subspan(i);
   const unsigned char b = rest[0];
   const std::uint16_t code = mapped(b);
-  if (code == 3 && break_checking) return {Kind::kBreak, i + 1};
+  if (code == kCtrlC && break_checking) return {Kind::kBreak, i + 1};
   if (b < 0x80) return {Kind::kKey, i + 1, code};
 
   if (codeset == Codeset::kShiftJis) {
@@ -175,7 +175,7 @@ ParsedKey parse_key(std::span<const unsigned char> pending, Codeset codeset, boo
     // test; one not yet there counts as 0.
     if (rest.size() < 2) return {Kind::kKey, i + 1, static_cast<std::uint16_t>(b << 8)};
     const std::uint16_t second = mapped(rest[1]);
-    if (second == 3 && break_checking) return {Kind::kBreak, i + 2};
+    if (second == kCtrlC && break_checking) return {Kind::kBreak, i + 2};
     return {Kind::kKey, i + 2, static_cast<std::uint16_t>(b << 8 | second)};
   }
   if (codeset == Codeset::kOther) return {Kind::kKey, i + 1, b};

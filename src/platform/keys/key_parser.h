@@ -12,6 +12,10 @@
 
 namespace rumo {
 
+// The byte and the key code of Ctrl-C, which ends the program once break
+// checking is on.
+inline constexpr unsigned char kCtrlC = 0x03;
+
 // One escape sequence at the front of some bytes that begin with ESC.
 struct EscapeScan {
   enum class Kind {

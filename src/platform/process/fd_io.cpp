@@ -43,10 +43,10 @@ void write_now(int fd, std::string_view bytes, int patience_ms) {
   }
 }
 
-SendResult DescriptorWriter::send(OutputBuffer& out, std::int64_t deadline_ns) {
+SendResult DescriptorWriter::send(OutputBuffer& out, std::int64_t deadline_ns, int input_fd) {
   while (!out.empty()) {
     if (!nonblocking_) {
-      if (const SendResult room = wait_for_room(deadline_ns); room != SendResult::kSent) return room;
+      if (const SendResult room = wait_for_room(deadline_ns, input_fd); room != SendResult::kSent) return room;
     }
     const std::string_view bytes = out.pending();
     const std::size_t size = nonblocking_ ? bytes.size() : std::min(bytes.size(), kBlockingWriteLimit);
@@ -61,16 +61,18 @@ SendResult DescriptorWriter::send(OutputBuffer& out, std::int64_t deadline_ns) {
       error_ = error;
       return SendResult::kFailed;
     }
-    if (const SendResult room = wait_for_room(deadline_ns); room != SendResult::kSent) return room;
+    if (const SendResult room = wait_for_room(deadline_ns, input_fd); room != SendResult::kSent) return room;
   }
   return SendResult::kSent;
 }
 
-SendResult DescriptorWriter::wait_for_room(std::int64_t deadline_ns) {
-  switch (waiter_.wait_for(fd_, POLLOUT, deadline_ns)) {
+SendResult DescriptorWriter::wait_for_room(std::int64_t deadline_ns, int input_fd) {
+  pollfd watched[] = {{fd_, POLLOUT, 0}, {input_fd, POLLIN, 0}};
+  switch (waiter_.wait(watched, deadline_ns)) {
     case WaitResult::kReady:
-    case WaitResult::kHungUp:  // the write then says what is wrong
-      return SendResult::kSent;
+    case WaitResult::kHungUp:
+      // A descriptor that has hung up has room too: the write then says what is wrong.
+      return watched[0].revents != 0 ? SendResult::kSent : SendResult::kInput;
     case WaitResult::kSignal:
       return SendResult::kSignal;
     case WaitResult::kDeadline:

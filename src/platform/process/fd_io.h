@@ -26,6 +26,7 @@ void write_now(int fd, std::string_view bytes, int patience_ms);
 
 enum class SendResult {
   kSent,      // nothing is left
+  kInput,     // the input watched meanwhile has something: the rest is kept
   kSignal,    // a handled signal came: it is recorded, the rest is kept
   kDeadline,  // the rest is kept
   kFailed,    // the descriptor refused the bytes; error() says why
@@ -41,12 +42,13 @@ class DescriptorWriter {
   DescriptorWriter(int fd, bool nonblocking, Waiter& waiter) : fd_(fd), nonblocking_(nonblocking), waiter_(waiter) {}
 
   int fd() const { return fd_; }
-  SendResult send(OutputBuffer& out, std::int64_t deadline_ns);
+  // While it waits for room, `input_fd` is watched too, unless it is below 0.
+  SendResult send(OutputBuffer& out, std::int64_t deadline_ns, int input_fd = kNoDescriptor);
   int error() const { return error_; }
 
  private:
   // Waits for room; kSent when there is some.
-  SendResult wait_for_room(std::int64_t deadline_ns);
+  SendResult wait_for_room(std::int64_t deadline_ns, int input_fd);
 
   int fd_;
   bool nonblocking_;

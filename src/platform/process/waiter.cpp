@@ -1,14 +1,11 @@
-#include <poll.h>
+#include "platform/process/waiter.h"
 
 #include <cerrno>
 
-#include "platform/process/waiter.h"
-
 namespace rumo {
 
-WaitResult Waiter::wait_for(int fd, short events, std::int64_t deadline_ns) {
+WaitResult Waiter::wait(std::span<pollfd> watched, std::int64_t deadline_ns) {
   while (true) {
-    pollfd watched = {fd, events, 0};
     timespec timeout{};
     const timespec* limit = nullptr;
     if (deadline_ns != kNoDeadline) {
@@ -16,13 +13,13 @@ WaitResult Waiter::wait_for(int fd, short events, std::int64_t deadline_ns) {
       timeout = {static_cast<time_t>(allowance / kNsPerSecond), static_cast<long>(allowance % kNsPerSecond)};
       limit = &timeout;
     }
-    const int ready = ppoll(&watched, fd == kNoDescriptor ? 0 : 1, limit, &open_mask_);
+    const int ready = ppoll(watched.data(), watched.size(), limit, &open_mask_);
     if (ready > 0) {
       // A ready descriptor ends ppoll before it lets a pending signal in;
       // look for one, so that input that never stops cannot keep it out.
       const timespec at_once{};
       if (ppoll(nullptr, 0, &at_once, &open_mask_) < 0 && errno == EINTR) return WaitResult::kSignal;
-      return (watched.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0 ? WaitResult::kHungUp : WaitResult::kReady;
+      return WaitResult::kReady;
     }
     if (ready < 0) {
       if (errno == EINTR) return WaitResult::kSignal;
@@ -31,6 +28,15 @@ WaitResult Waiter::wait_for(int fd, short events, std::int64_t deadline_ns) {
     }
     if (clock_.reached(deadline_ns)) return WaitResult::kDeadline;
   }
+}
+
+WaitResult Waiter::wait_for(int fd, short events, std::int64_t deadline_ns) {
+  pollfd watched = {fd, events, 0};
+  const WaitResult result = wait(std::span(&watched, fd == kNoDescriptor ? 0 : 1), deadline_ns);
+  if (result == WaitResult::kReady && (watched.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
+    return WaitResult::kHungUp;
+  }
+  return result;
 }
 
 }  // namespace rumo

@@ -5,10 +5,12 @@
 // happened; what to do about it is its caller's affair.
 #pragma once
 
+#include <poll.h>
 #include <signal.h>
 
 #include <cstdint>
 #include <limits>
+#include <span>
 
 #include "platform/time/clock.h"
 
@@ -33,6 +35,9 @@ class Waiter {
 
   // `fd` kNoDescriptor watches nothing; a deadline in the past only looks.
   WaitResult wait_for(int fd, short events, std::int64_t deadline_ns);
+  // For several descriptors at once; kReady when any is, and its `revents`
+  // say what it is ready for. One below 0 is not watched.
+  WaitResult wait(std::span<pollfd> watched, std::int64_t deadline_ns);
   // The errno of the last wait that failed.
   int error() const { return error_; }
 

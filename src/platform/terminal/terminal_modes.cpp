@@ -87,11 +87,18 @@ RawMode TerminalModes::enter_raw(const sigset_t& open_mask, bool& changed) const
     // One that is already here would be let in only after a stop for the
     // terminal, which it may be meant to end.
     if (handled_signal_pending(open_mask)) return RawMode::kInterrupted;
-    sigset_t blocked;
-    sigprocmask(SIG_SETMASK, &open_mask, &blocked);
+    // At its default even where it was inherited ignored or blocked, as a
+    // shell that starts a job from a prompt leaves it.
+    struct sigaction stop = {}, inherited = {};
+    stop.sa_handler = SIG_DFL;
+    sigaction(SIGTTOU, &stop, &inherited);
+    sigset_t during = open_mask, blocked;
+    sigdelset(&during, SIGTTOU);
+    sigprocmask(SIG_SETMASK, &during, &blocked);
     const int result = tcsetattr(s.fd, TCSANOW, &raw);
     const int error = errno;
     sigprocmask(SIG_SETMASK, &blocked, nullptr);
+    sigaction(SIGTTOU, &inherited, nullptr);
     if (result != 0) {
       errno = error;
       return error == EINTR ? RawMode::kInterrupted : RawMode::kRefused;

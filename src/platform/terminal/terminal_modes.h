@@ -42,7 +42,7 @@ class TerminalModes {
 
   // No line editing, echo or flow control, reads that return at once, and
   // no signal keys but on a screen-only terminal; typed keys are kept. Made
-  // with SIGTTOU at its effect, so that a program in the background stops
+  // with SIGTTOU at its default, so that a program in the background stops
   // here until it is brought to the foreground, and with `open_mask` in force
   // meanwhile, so that a handled signal still comes. Read back afterwards.
   // `changed` tells whether any terminal's settings were changed.

@@ -50,11 +50,11 @@ void TerminalOwner::give_back(std::string_view prompt_line) { give_back_now(prom
 void TerminalOwner::hand_over() { give_back_now({}, kAutowrapOn); }
 
 void TerminalOwner::discard_output() const {
-  if (screen_.is_terminal) tcflush(screen_.fd, TCOFLUSH);
+  if (screen_.is_terminal && !in_background(screen_.fd)) tcflush(screen_.fd, TCOFLUSH);
 }
 
 void TerminalOwner::discard_input() const {
-  if (isatty(keyboard_fd_)) tcflush(keyboard_fd_, TCIFLUSH);
+  if (isatty(keyboard_fd_) && !in_background(keyboard_fd_)) tcflush(keyboard_fd_, TCIFLUSH);
 }
 
 void TerminalOwner::give_back_from_handler() {

@@ -43,7 +43,8 @@ class TerminalOwner {
   void reclaim_foreground() const { modes_.reclaim_foreground(); }
 
   // For a way out that cannot wait any longer: what the screen terminal has
-  // not yet sent is dropped, and what the keyboard terminal holds unread.
+  // not yet sent is dropped, and what the keyboard terminal holds unread;
+  // not on a terminal another group has in the foreground, which is theirs.
   void discard_output() const;
   void discard_input() const;
 

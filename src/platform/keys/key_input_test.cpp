@@ -1,0 +1,76 @@
+#include "platform/keys/key_input.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <array>
+#include <stdexcept>
+#include <string_view>
+
+#include "platform/fakes/scripted_clock.h"
+
+namespace rumo {
+namespace {
+
+// Keys through a pipe, on the scripted clock.
+class PipedKeys : public ::testing::Test {
+ protected:
+  ~PipedKeys() override {
+    close(fds_[0]);
+    close(fds_[1]);
+  }
+  void type(std::string_view bytes) {
+    if (write(fds_[1], bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) throw std::runtime_error("write");
+  }
+  KeyInput::Key next() {
+    input_.wait_once(clock_.monotonic_ns());
+    return input_.poll(true);
+  }
+
+  static std::array<int, 2> opened_pipe() {
+    std::array<int, 2> fds{};
+    if (pipe(fds.data()) != 0) throw std::runtime_error("pipe");
+    return fds;
+  }
+  static sigset_t current_mask() {
+    sigset_t mask;
+    sigprocmask(SIG_SETMASK, nullptr, &mask);
+    return mask;
+  }
+
+  std::array<int, 2> fds_ = opened_pipe();
+  ScriptedClock clock_;
+  Waiter waiter_{clock_, current_mask()};
+  KeyInput input_{fds_[0], Codeset::kUtf8, waiter_, clock_};
+};
+
+constexpr std::string_view kShiftF3 = "\x1b[1;2R";  // the form of an answer from row 1
+
+TEST_F(PipedKeys, AnswersAreTakenUntilASecondAfterTheirDeadlineAndKeysOfTheirFormAreKeysAfter) {
+  const std::int64_t due = clock_.monotonic_ns() + 200 * kNsPerMs;
+  input_.expect_cursor_reports(2, due);
+  type(kShiftF3);
+  EXPECT_EQ(next().kind, KeyInput::Key::Kind::kNone);
+  EXPECT_EQ(input_.answers(), std::vector<int>{2});
+  clock_.at(due + kLateAnswerNs, [] {});
+  input_.wait_once(due + kLateAnswerNs);
+  type(kShiftF3);
+  const KeyInput::Key key = next();
+  EXPECT_EQ(key.kind, KeyInput::Key::Kind::kKey);
+  EXPECT_EQ(key.code, kEscapeKey);
+  EXPECT_EQ(input_.outstanding_reports(), 0u);
+}
+
+TEST_F(PipedKeys, ACtrlCReadButNotYetTakenIsPending) {
+  EXPECT_FALSE(input_.break_pending());
+  type("ab\x03");
+  input_.wait_once(clock_.monotonic_ns());
+  EXPECT_TRUE(input_.break_pending());
+  EXPECT_EQ(input_.poll(true).code, 'a');
+  EXPECT_EQ(input_.poll(true).code, 'b');
+  EXPECT_EQ(input_.poll(true).kind, KeyInput::Key::Kind::kBreak);
+  EXPECT_FALSE(input_.break_pending());
+}
+
+}  // namespace
+}  // namespace rumo

@@ -1,0 +1,322 @@
+// The terminal rumo runs on is shared with the shell and the rest of its
+// job: its open file description, its foreground and what is typed on it.
+// rumo leaves each as it found it, whatever name the terminal came under.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+
+#include "pty_child.h"
+#include "temp_dir.h"
+#include "tmux_session.h"
+
+namespace rumo::testing {
+namespace {
+
+using std::chrono::seconds;
+
+bool scene_is_up(const std::vector<std::string>& screen) {
+  return screen.size() >= 8 && screen[7].find("ﾛ.Oﾛ") != std::string::npos;
+}
+
+TmuxOptions slow_run() {
+  TmuxOptions options;
+  options.env = {{"RUMO_TICKS_PER_SECOND", "2"}, {"COMSPEC", "/bin/sh"}};
+  return options;
+}
+
+// How the open file description is left for the program run next.
+struct FlagsCase {
+  const char* name;
+  bool job_control;
+  std::string suffix;  // e.g. a redirection of standard input
+  std::function<void(const TmuxSession&)> act;
+  int status;
+};
+
+class DescriptionFlags : public ::testing::TestWithParam<FlagsCase> {};
+
+TEST_P(DescriptionFlags, AreAsFoundForTheProgramRunNext) {
+  const FlagsCase& c = GetParam();
+  TmuxOptions options = slow_run();
+  options.job_control = c.job_control;
+  options.suffix = c.suffix;
+  TmuxSession session(options);
+  ASSERT_TRUE(scene_is_up(session.wait_for_screen(scene_is_up)));
+  c.act(session);
+  EXPECT_EQ(session.wait_for_exit(), c.status);
+  EXPECT_FALSE(session.nonblocking_after());
+}
+
+void stray_continue(const TmuxSession& session) {
+  session.signal_rumo(SIGCONT);
+  session.send_keys({"x"});
+}
+
+void stop_and_continue(const TmuxSession& session) {
+  session.signal_rumo(SIGSTOP);
+  session.signal_rumo(SIGCONT);
+  session.send_keys({"x"});
+}
+
+// Keys from elsewhere, so that Ctrl-Z is the terminal's: stopped, sent to the
+// background, where it stops again for the terminal, then brought back.
+void stop_background_foreground(const TmuxSession& session) {
+  session.send_keys({"C-z"});
+  ASSERT_TRUE(session.wait_for([&] { return session.stops() == 1; }));
+  session.background_job();
+  ASSERT_TRUE(session.wait_for([&] { return session.stops() == 2; }));
+  session.clear_in_shell();
+  session.continue_job();
+  ASSERT_TRUE(scene_is_up(session.wait_for_screen(scene_is_up, seconds(20))));
+  session.signal_rumo(SIGTERM);
+}
+
+void kill_outright(const TmuxSession& session) { session.signal_rumo(SIGKILL); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Triggers, DescriptionFlags,
+    ::testing::Values(FlagsCase{"StrayContinue", false, "", stray_continue, 0},
+                      FlagsCase{"StopAndContinue", false, "", stop_and_continue, 0},
+                      FlagsCase{"StopBackgroundForeground", true, "</dev/null", stop_background_foreground,
+                                128 + SIGTERM},
+                      FlagsCase{"Sigkill", false, "", kill_outright, 128 + SIGKILL}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+TEST(SharedTerminal, AJobWritingBesideRumoIsNeverRefused) {
+  TmuxOptions options = slow_run();
+  options.prefix = "( sleep 1; head -c 3000000 /dev/zero | tr '\\0' . ; echo $? > writer.status ) &";
+  TmuxSession session(options);
+  const std::string status = session.dir() + "/writer.status";
+  ASSERT_TRUE(session.wait_for([&] { return std::filesystem::exists(status); }, seconds(60)));
+  EXPECT_EQ(read_file(status), "0\n");
+  EXPECT_TRUE(session.running());
+  session.signal_rumo(SIGTERM);
+  EXPECT_EQ(session.wait_for_exit(), 128 + SIGTERM);
+}
+
+// The same terminal under other names, or standard output elsewhere: the
+// signal keys stay keys.
+struct NameCase {
+  const char* name;
+  std::function<void(const std::string& dir)> arrange;
+};
+
+struct KeyCase {
+  const char* name;
+  const char* key;
+};
+
+class TerminalNames : public TempDir, public ::testing::WithParamInterface<std::tuple<NameCase, KeyCase>> {};
+
+TEST_P(TerminalNames, KeepTheSignalKeysKeys) {
+  const auto& [start, key] = GetParam();
+  ChildOptions options;
+  options.answer_width = 0;
+  const std::string dir = dir_;
+  options.before = [&] { start.arrange(dir); };
+  PtyChild rumo(RUMO_BINARY, options);
+  ASSERT_TRUE(rumo.read_until("\x1b[8;9H"));
+  rumo.write(key.key);
+  // Ctrl-C is "^C", the others end rumo as a key without a command line does.
+  EXPECT_TRUE(exited_with(rumo.wait_exit(), 0)) << rumo.output();
+  EXPECT_TRUE(same_settings(rumo.settings(), rumo.settings_before()));
+}
+
+void redirect(int fd, const char* path, int flags) {
+  const int opened = open(path, flags, 0644);
+  if (opened < 0) _exit(98);
+  dup2(opened, fd);
+  close(opened);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Startups, TerminalNames,
+    ::testing::Combine(
+        ::testing::Values(NameCase{"PipedStdout",
+                                   [](const std::string&) {
+                                     int fds[2];
+                                     if (pipe(fds) != 0) _exit(98);
+                                     dup2(fds[1], STDOUT_FILENO);
+                                     close(fds[0]);
+                                     close(fds[1]);
+                                   }},
+                          NameCase{"StdoutToAFile",
+                                   [](const std::string& dir) {
+                                     redirect(STDOUT_FILENO, (dir + "/out").c_str(), O_WRONLY | O_CREAT);
+                                   }},
+                          NameCase{"ClosedStdout", [](const std::string&) { close(STDOUT_FILENO); }},
+                          NameCase{"StdoutAsDevTty",
+                                   [](const std::string&) { redirect(STDOUT_FILENO, "/dev/tty", O_WRONLY); }},
+                          NameCase{"StdinAsDevTty",
+                                   [](const std::string&) { redirect(STDIN_FILENO, "/dev/tty", O_RDONLY); }},
+                          NameCase{"StdinWriteOnlyDevTty",
+                                   [](const std::string&) { redirect(STDIN_FILENO, "/dev/tty", O_WRONLY); }}),
+        ::testing::Values(KeyCase{"CtrlC", "\x03"}, KeyCase{"CtrlZ", "\x1a"}, KeyCase{"CtrlBackslash", "\x1c"})),
+    [](const auto& p) { return std::string(std::get<0>(p.param).name) + std::get<1>(p.param).name; });
+
+// --- job control ----------------------------------------------------------
+
+TmuxOptions job(std::vector<std::string> command_line = {}) {
+  TmuxOptions options = slow_run();
+  options.job_control = true;
+  options.args = std::move(command_line);
+  return options;
+}
+
+TEST(JobControl, AShellThatPutRumoInTheBackgroundKeepsTheTerminal) {
+  TmuxSession session(job({"touch started; while [ ! -e done ]; do sleep 0.05; done"}));
+  ASSERT_TRUE(scene_is_up(session.wait_for_screen(scene_is_up)));
+  session.send_keys({"x"});
+  ASSERT_TRUE(session.wait_for([&] { return std::filesystem::exists(session.dir() + "/started"); }));
+  session.send_keys({"C-z"});
+  ASSERT_TRUE(session.wait_for([&] { return session.stops() == 1; }));
+  session.background_job();
+  ASSERT_TRUE(session.wait_for([&] { return !session.stopped(); }));
+  std::ofstream(session.dir() + "/done");
+  // The command has ended: rumo, in the background, stops for the terminal.
+  ASSERT_TRUE(session.wait_for([&] { return session.stops() == 2; }));
+  EXPECT_FALSE(scene_is_up(session.screen()));
+  session.continue_job();
+  EXPECT_TRUE(scene_is_up(session.wait_for_screen(scene_is_up)));
+  session.signal_rumo(SIGTERM);
+  EXPECT_EQ(session.wait_for_exit(), 128 + SIGTERM);
+}
+
+// `rumo &`: stopped for the terminal; `kill %1` sends SIGTERM and SIGCONT.
+TEST(JobControl, StoppedInTheBackgroundItEndsAtTheSignalThatContinuesIt) {
+  ChildOptions options;
+  options.job = ChildOptions::Job::kBackground;
+  PtyChild rumo(RUMO_BINARY, options);
+  ASSERT_TRUE(rumo.wait_for([&] { return rumo.job_stopped(); }));
+  rumo.signal(SIGTERM);
+  rumo.signal(SIGCONT);
+  EXPECT_TRUE(exited_with(rumo.wait_exit(), 128 + SIGTERM));
+  // It never had the terminal: nothing was written, nothing changed.
+  EXPECT_EQ(rumo.output(), "");
+  EXPECT_TRUE(same_settings(rumo.settings(), rumo.settings_before()));
+}
+
+// A command stopped, by Ctrl-Z or by itself, stops rumo with it; `fg`
+// continues both. With and without process descriptors.
+struct StopCase {
+  const char* name;
+  bool process_descriptors;
+  bool by_itself;
+};
+
+class CommandStops : public ::testing::TestWithParam<StopCase> {};
+
+TEST_P(CommandStops, StopRumoWithItAndFgContinuesBoth) {
+  const StopCase& c = GetParam();
+  TmuxOptions options = job({c.by_itself ? "touch started; kill -STOP $$; touch done"
+                                         : "touch started; while [ ! -e done ]; do sleep 0.05; done"});
+  if (!c.process_descriptors) options.prefix = std::string(REFUSE_SYSCALL) + " pidfd_open 38";  // ENOSYS
+  TmuxSession session(options);
+  ASSERT_TRUE(scene_is_up(session.wait_for_screen(scene_is_up)));
+  session.send_keys({"x"});
+  ASSERT_TRUE(session.wait_for([&] { return std::filesystem::exists(session.dir() + "/started"); }));
+  if (!c.by_itself) session.send_keys({"C-z"});
+  ASSERT_TRUE(session.wait_for([&] { return session.stopped(); }));
+  if (!c.by_itself) std::ofstream(session.dir() + "/done");
+  session.continue_job();
+  EXPECT_TRUE(session.wait_for([&] { return std::filesystem::exists(session.dir() + "/done"); }));
+  EXPECT_TRUE(scene_is_up(session.wait_for_screen(scene_is_up)));
+  session.signal_rumo(SIGTERM);
+  EXPECT_EQ(session.wait_for_exit(), 128 + SIGTERM);
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, CommandStops,
+                         ::testing::Values(StopCase{"CtrlZ", true, false}, StopCase{"ByItself", true, true},
+                                           StopCase{"CtrlZWithoutProcessDescriptors", false, false},
+                                           StopCase{"ByItselfWithoutProcessDescriptors", false, true}),
+                         [](const auto& p) { return std::string(p.param.name); });
+
+// SIGTERM and SIGHUP reach a running command too, which then does not
+// outlive rumo.
+struct PassedOnCase {
+  const char* name;
+  int signo;
+  bool process_descriptors;
+};
+
+class PassedOn : public TempDir, public ::testing::WithParamInterface<PassedOnCase> {};
+
+TEST_P(PassedOn, EndsTheCommandAndThenRumo) {
+  const PassedOnCase& c = GetParam();
+  ChildOptions options;
+  options.env["COMSPEC"] = "/bin/sh";
+  options.process_descriptors = c.process_descriptors;
+  const std::string pid_file = dir_ + "/pid";
+  PtyChild rumo([&](RealPlatform& p) { p.run_command("echo $$ > " + pid_file + ".new; mv " + pid_file + ".new " +
+                                                     pid_file + "; exec sleep 30"); },
+                options);
+  ASSERT_TRUE(rumo.wait_for([&] { return std::filesystem::exists(pid_file); }));
+  const pid_t command = std::stoi(read_file(pid_file));
+  rumo.signal(c.signo);
+  EXPECT_TRUE(killed_by(rumo.wait_exit(), c.signo));
+  EXPECT_NE(kill(command, 0), 0) << "the command outlived rumo";
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, PassedOn,
+                         ::testing::Values(PassedOnCase{"Sigterm", SIGTERM, true}, PassedOnCase{"Sighup", SIGHUP, true},
+                                           PassedOnCase{"SigtermWithoutProcessDescriptors", SIGTERM, false}),
+                         [](const auto& p) { return std::string(p.param.name); });
+
+// --- the width probe's answers and the first moments ------------------------
+
+std::string all_answers() {
+  std::string answers;
+  for (int i = 0; i < 21; ++i) answers += "\x1b[2;3R";
+  return answers;
+}
+
+struct LateAnswerCase {
+  const char* name;
+  bool stopped_first;  // the answers come while rumo is stopped, the signal with them
+};
+
+class LateAnswers : public ::testing::TestWithParam<LateAnswerCase> {};
+
+TEST_P(LateAnswers, AreNeverLeftForTheShell) {
+  ChildOptions options;
+  options.answer_width = 0;
+  PtyChild rumo(RUMO_BINARY, options);
+  ASSERT_TRUE(rumo.read_until("\x1b[6n"));
+  if (GetParam().stopped_first) {
+    rumo.signal(SIGSTOP);
+    rumo.write(all_answers());
+    rumo.signal(SIGTERM);
+    rumo.signal(SIGCONT);
+  } else {
+    rumo.signal(SIGTERM);
+    rumo.write(all_answers());
+  }
+  EXPECT_TRUE(killed_by(rumo.wait_exit(), SIGTERM));
+  EXPECT_EQ(rumo.unread_input(), 0);
+  EXPECT_TRUE(same_settings(rumo.settings(), rumo.settings_before()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Ends, LateAnswers,
+                         ::testing::Values(LateAnswerCase{"WhileAwaited", false},
+                                           LateAnswerCase{"StoppedThenEnded", true}),
+                         [](const auto& p) { return std::string(p.param.name); });
+
+TEST(FirstMoments, AnInterruptDuringTheWidthProbeEndsRumo) {
+  ChildOptions options;
+  options.answer_width = 0;
+  PtyChild rumo(RUMO_BINARY, options);
+  ASSERT_TRUE(rumo.read_until("\x1b[6n"));
+  rumo.signal(SIGINT);
+  EXPECT_TRUE(killed_by(rumo.wait_exit(), SIGINT));
+  EXPECT_TRUE(ends_with(rumo.output(), kWayOut)) << ::testing::PrintToString(rumo.output());
+  EXPECT_TRUE(same_settings(rumo.settings(), rumo.settings_before()));
+}
+
+}  // namespace
+}  // namespace rumo::testing
