@@ -246,8 +246,10 @@ TEST_P(TerminalNotReading, StillGetsItsSettingsCursorAndLineWrappingBack) {
   options.env["RUMO_TICKS_PER_SECOND"] = "0";
   PtyChild rumo(RUMO_BINARY, options);
   ASSERT_TRUE(rumo.read_until(kSceneDrawn));
-  // Unpaced, the ticks fill what the terminal holds at once.
+  // Unpaced, the ticks fill what the terminal holds at once, and then wait
+  // for room.
   ASSERT_TRUE(rumo.wait_for_unread_output(4000));
+  ASSERT_TRUE(rumo.wait_until_asleep());
   if (GetParam().key != nullptr) {
     rumo.write(GetParam().key);
   } else {

@@ -244,6 +244,19 @@ bool PtyChild::wait_for_unread_output(int count, std::chrono::milliseconds deadl
   return true;
 }
 
+bool PtyChild::wait_until_asleep(std::chrono::milliseconds deadline) const {
+  constexpr int kLooksAsleep = 10;
+  const auto until = std::chrono::steady_clock::now() + deadline;
+  for (int asleep = 0; asleep < kLooksAsleep;) {
+    if (std::chrono::steady_clock::now() >= until) return false;
+    const std::string stat = read_file("/proc/" + std::to_string(pid_) + "/stat");
+    const std::size_t after_name = stat.rfind(')');
+    asleep = after_name != std::string::npos && stat.compare(after_name, 3, ") S") == 0 ? asleep + 1 : 0;
+    poll(nullptr, 0, 10);
+  }
+  return true;
+}
+
 bool PtyChild::read_until_unread_input(std::chrono::milliseconds deadline) {
   const auto until = std::chrono::steady_clock::now() + deadline;
   while (unread_input() == 0) {

@@ -78,6 +78,10 @@ class PtyChild {
   // nothing, until there are at least `count` such bytes.
   int unread_output() const;
   bool wait_for_unread_output(int count, std::chrono::milliseconds deadline = std::chrono::seconds(5)) const;
+  // Waits, reading nothing, until the child has been asleep for a while:
+  // one that would never sleep on its own sleeps then only because the
+  // terminal takes no more.
+  bool wait_until_asleep(std::chrono::milliseconds deadline = std::chrono::seconds(10)) const;
   // Reads until something typed waits unread, or the deadline passes.
   bool read_until_unread_input(std::chrono::milliseconds deadline = std::chrono::seconds(5));
 
