@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/commands/messages.h"
 #include "screen_picture.h"
 #include "tmux_session.h"
 
@@ -93,67 +94,86 @@ TEST(EndToEnd, StandingPoseOfTheMountAtItsColumns) {
   EXPECT_EQ(session.wait_for_exit(), 0);
 }
 
-struct ExitCase {
+// Every way out gives the user's own screen back: the lines the shell showed
+// before rumo started, on their rows, then what rumo's last words were, then
+// what the shell says, and its prompt at column 1 of the next row.
+struct WayOutCase {
   const char* name;
   std::vector<std::string> keys;  // tmux key names; empty: a signal instead
   int signo;
   int status;
-  const char* left_on_screen;  // a text the screen shows afterwards, or ""
+  std::vector<std::string> then;  // the rows below the shell's own lines
 };
 
-class ExitPaths : public ::testing::TestWithParam<ExitCase> {};
+class WayOut : public ::testing::TestWithParam<WayOutCase> {};
 
-TEST_P(ExitPaths, EndAsTheUserExpectsAndGiveTheTerminalBack) {
-  const ExitCase& c = GetParam();
-  TmuxSession session(slow_run());
-  session.wait_for_screen(has_rumo_scene);
+const std::vector<std::string> kEarlierLines = {"earlier one", "earlier two"};
+
+TEST_P(WayOut, GivesTheUsersScreenBack) {
+  const WayOutCase& c = GetParam();
+  TmuxOptions options = slow_run();
+  options.prefix = "printf 'earlier one\\nearlier two\\n';";
+  TmuxSession session(options);
+  ASSERT_TRUE(comes_to(session, has_rumo_scene));
+  EXPECT_TRUE(session.alternate_on());
   if (c.keys.empty()) {
     session.signal_rumo(c.signo);
   } else {
     session.send_keys(c.keys);
   }
   EXPECT_EQ(session.wait_for_exit(), c.status);
-  const std::string all = joined(session.screen());
-  EXPECT_NE(all.find(c.left_on_screen), std::string::npos) << all;
+  std::vector<std::string> expected = kEarlierLines;
+  expected.insert(expected.end(), c.then.begin(), c.then.end());
+  std::vector<std::string> screen = session.screen();
+  screen.resize(expected.size() + 1);
+  EXPECT_EQ(std::vector(screen.begin(), screen.end() - 1), expected) << joined(session.screen());
+  EXPECT_EQ(screen.back(), "") << joined(session.screen());
+  EXPECT_EQ(session.cursor(), std::make_pair(static_cast<int>(expected.size()) + 1, 1));
+  EXPECT_FALSE(session.alternate_on());
   EXPECT_EQ(session.stty_after(), session.stty_before());
   EXPECT_TRUE(session.cursor_visible());
 }
 
+const std::string kExplanation(kNoComspecExplanation.substr(0, kNoComspecExplanation.size() - 1));
+
 INSTANTIATE_TEST_SUITE_P(
-    Keys, ExitPaths,
-    ::testing::Values(ExitCase{"BannerKey", {"x"}, 0, 0, "RUMO v1.01 by VELTA"},
-                      ExitCase{"CtrlC", {"C-c"}, 0, 0, "^C"},
-                      ExitCase{"Sigterm", {}, SIGTERM, 128 + SIGTERM, "ﾛ.Oﾛ"},
-                      ExitCase{"Sighup", {}, SIGHUP, 128 + SIGHUP, "ﾛ.Oﾛ"},
-                      ExitCase{"Sigint", {}, SIGINT, 128 + SIGINT, "ﾛ.Oﾛ"},
-                      ExitCase{"Sigquit", {}, SIGQUIT, 128 + SIGQUIT, "ﾛ.Oﾛ"}),
+    Ends, WayOut,
+    ::testing::Values(WayOutCase{"BannerKey", {"x"}, 0, 0, {"RUMO v1.01 by VELTA"}},
+                      // The message, then the English line on standard error, over two rows.
+                      WayOutCase{"MissingComspec",
+                                 {"Escape"},
+                                 0,
+                                 1,
+                                 {"環境変数\"COMSPEC\"が有りません。", kExplanation.substr(0, 80), kExplanation.substr(80)}},
+                      // "^C" went with the picture.
+                      WayOutCase{"CtrlC", {"C-c"}, 0, 0, {}},
+                      WayOutCase{"Sigterm", {}, SIGTERM, 128 + SIGTERM, {"Terminated"}},
+                      WayOutCase{"Sighup", {}, SIGHUP, 128 + SIGHUP, {"Hangup"}},
+                      WayOutCase{"Sigint", {}, SIGINT, 128 + SIGINT, {}},
+                      WayOutCase{"Sigquit", {}, SIGQUIT, 128 + SIGQUIT, {"Quit"}},
+                      WayOutCase{"Sigsegv", {}, SIGSEGV, 128 + SIGSEGV, {"Segmentation fault"}}),
     [](const auto& p) { return std::string(p.param.name); });
 
-TEST(EndToEnd, BannerKeyClearsTheScreenFirst) {
-  TmuxSession session(slow_run());
-  session.wait_for_screen(has_rumo_scene);
-  session.send_keys({"x"});
-  ASSERT_EQ(session.wait_for_exit(), 0);
-  const std::string all = joined(session.screen(), "");
-  // Nothing but the banner, at the top left, is left.
-  EXPECT_EQ(all.find_first_not_of(' '), all.find("RUMO v1.01 by VELTA"));
-  EXPECT_EQ(all.substr(all.find("RUMO")), "RUMO v1.01 by VELTA");
-}
-
-// A stop gives the terminal back to the shell; `fg` takes it again.
+// A stop gives the terminal and the user's screen back to the shell; `fg`
+// takes them again, with the picture.
 TEST(EndToEnd, StopAndContinue) {
   TmuxOptions options = slow_run();
   options.job_control = true;
   TmuxSession session(options);
-  session.wait_for_screen(has_rumo_scene);
+  ASSERT_TRUE(comes_to(session, has_rumo_scene));
+  EXPECT_TRUE(session.alternate_on());
   const std::string raw = session.stty_now();
   ASSERT_NE(raw, session.stty_before());
   session.signal_rumo(SIGTSTP);
   ASSERT_TRUE(session.wait_for([&] { return session.stopped(); }));
   EXPECT_EQ(session.stty_now(), session.stty_before());
   EXPECT_TRUE(session.cursor_visible());
+  EXPECT_FALSE(session.alternate_on());
+  EXPECT_FALSE(has_rumo_scene(session.screen()));
   session.continue_job();
   EXPECT_TRUE(session.wait_for([&] { return !session.stopped() && session.stty_now() == raw; }));
+  EXPECT_TRUE(comes_to(session, has_rumo_scene));
+  EXPECT_TRUE(session.alternate_on());
   EXPECT_FALSE(session.cursor_visible());
   EXPECT_TRUE(session.running());
   session.send_keys({"x"});
@@ -215,9 +235,6 @@ TEST_P(Edges, TextAtTheTopLeftAndThePromptOnALineOfItsOwn) {
 INSTANTIATE_TEST_SUITE_P(
     Ends, Edges,
     ::testing::Values(
-        EdgeCase{"BannerKey", {}, {}, {"x"}, 0, 0, 1, "RUMO v1.01 by VELTA", 2},
-        // The English line on standard error takes the next two rows.
-        EdgeCase{"MissingComspec", {}, {}, {"Escape"}, 0, 1, 1, "環境変数\"COMSPEC\"が有りません。", 4},
         EdgeCase{"CommandLine",
                  {"printf 'command output'; sleep 10"},
                  {{"COMSPEC", "/bin/sh"}},
@@ -227,9 +244,6 @@ INSTANTIATE_TEST_SUITE_P(
                  1,
                  "command output",
                  0},
-        // "^C" stays where the cursor stood; the prompt comes below the scene.
-        EdgeCase{"CtrlC", {}, {}, {"C-c"}, 0, 0, 0, "^C", 12},
-        EdgeCase{"Sigterm", {}, {}, {}, SIGTERM, 128 + SIGTERM, 8, "        . ﾛO..ﾛ", 12, "Terminated"},
         EdgeCase{"Help", {"--help"}, {}, {}, 0, 0, 1, "Usage: rumo [--] [command line...]", 0},
         EdgeCase{"Version", {"--version"}, {}, {}, 0, 0, 1, "rumo 1.01", 2},
         EdgeCase{"DumbTerminal", {}, {{"TERM", "dumb"}}, {}, 0, 1, 1, "rumo: this terminal cannot move the cursor", 2}),
@@ -242,16 +256,16 @@ bool stars_and_strips_back(const std::vector<std::string>& screen) {
   return screen.size() >= 8 && screen[3] == launch.rows()[3] && screen[7].starts_with(launch.rows()[7].substr(0, 20));
 }
 
-TEST(Repaint, AfterAStopAClearInTheShellAndFg) {
+// The alternate screen is new each time it is switched to.
+TEST(Repaint, AfterAStopAndFg) {
   TmuxOptions options = slow_run();
   options.job_control = true;
   TmuxSession session(options);
   ASSERT_TRUE(comes_to(session, has_rumo_scene));
   session.signal_rumo(SIGTSTP);
   ASSERT_TRUE(session.wait_for([&] { return session.stopped(); }));
-  EXPECT_EQ(session.cursor(), std::make_pair(12, 1));
-  session.clear_in_shell();
-  ASSERT_TRUE(comes_to(session, [](const auto& s) { return !has_rumo_scene(s); }));
+  // The shell's cursor, where it stood when rumo started.
+  EXPECT_EQ(session.cursor(), std::make_pair(1, 1));
   session.continue_job();
   EXPECT_TRUE(comes_to(session, stars_and_strips_back, seconds(20))) << joined(session.screen());
   session.send_keys({"x"});

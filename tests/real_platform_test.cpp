@@ -43,7 +43,7 @@ TEST(RealPlatform, ConsoleSequencesGoOutByteForByteAndTheTerminalComesBack) {
   EXPECT_TRUE(exited_with(child.wait_exit(), 0));
   // On a terminal the cursor goes home with the clear.
   EXPECT_NE(child.output().find("\x1b[9;40H\x1b[2J\x1b[H\x1b[10;5H"), std::string::npos);
-  EXPECT_EQ(child.output().substr(0, 5), "\x1b[?7l");
+  EXPECT_TRUE(child.output().starts_with(kTakeBytes));
   EXPECT_TRUE(ends_with(child.output(), kGiveBackBytes)) << ::testing::PrintToString(child.output());
   EXPECT_TRUE(same_settings(child.settings(), child.settings_before()));
 }
@@ -208,8 +208,9 @@ TEST_F(Commands, AnInterpreterThatCannotStartShowsNothing) {
         },
         options);
     EXPECT_TRUE(exited_with(child.wait_exit(), 0)) << comspec;
-    // Only autowrap, switched on for the other program and off again after it.
-    EXPECT_NE(child.output().find("before|\x1b[?7h\x1b[?7l|after"), std::string::npos) << comspec;
+    // Only autowrap, switched on for the other program, and the terminal
+    // taken again after it.
+    EXPECT_NE(child.output().find("before|\x1b[?7h" + std::string(kTakeBytes) + "|after"), std::string::npos) << comspec;
   }
 }
 
@@ -288,7 +289,7 @@ TEST(RealPlatform, SigtstpGivesTheTerminalBackAndTakesItAgainAfter) {
   // The child leads a session of its own, where the kernel discards the stop
   // itself; what shows is the terminal given back and taken again.
   child.signal(SIGTSTP);
-  ASSERT_TRUE(child.read_until(std::string(kGiveBackBytes) + "\x1b[?7l\x1b[?25l", mark));
+  ASSERT_TRUE(child.read_until(std::string(kGiveBackBytes) + std::string(kTakeBytes) + "\x1b[?25l", mark));
   EXPECT_TRUE(is_raw(child.settings()));
   child.write("q");
   EXPECT_TRUE(exited_with(child.wait_exit(), 0));
@@ -316,7 +317,7 @@ TEST_F(Redirected, StdoutToAFileGetsTheConsoleBytesAndTheTerminalTheDrawing) {
   EXPECT_TRUE(exited_with(child.wait_exit(), 0));
   EXPECT_EQ(read_file(file), "\x1b[9;40H\x1b[2JRUMO v1.01 by VELTA");
   EXPECT_NE(child.output().find("\x1b[3;4Hab"), std::string::npos);
-  EXPECT_EQ(child.output().substr(0, 5), "\x1b[?7l");
+  EXPECT_TRUE(child.output().starts_with(kTakeBytes));
   EXPECT_TRUE(ends_with(child.output(), kGiveBackBytes));
 }
 

@@ -289,4 +289,6 @@ std::string TmuxSession::stty_after() const { return read_file(dir_ + "/stty.aft
 
 bool TmuxSession::cursor_visible() const { return tmux("display -p -t main '#{cursor_flag}'") == "1\n"; }
 
+bool TmuxSession::alternate_on() const { return tmux("display -p -t main '#{alternate_on}'") == "1\n"; }
+
 }  // namespace rumo::testing

@@ -82,6 +82,8 @@ class TmuxSession {
   // program run after rumo.
   bool nonblocking_after() const;
   bool cursor_visible() const;
+  // The pane shows the terminal's alternate screen.
+  bool alternate_on() const;
   // Where the cursor stands, 1-based: {row, column}.
   std::pair<int, int> cursor() const;
   // A folder of the session's own, for files the case writes.

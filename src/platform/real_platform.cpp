@@ -66,8 +66,12 @@ RealPlatform::RealPlatform(const StartUp& start, Clock& clock, std::span<const S
       pacing_(start.ticks_per_second),
       local_clock_(clock) {
   if (const char* call = signals_.failed_call()) fail(std::string("cannot start: ") + call, signals_.failed_errno());
+  place_picture();
   take_terminal();
-  if (device_.is_terminal && encoder_.codeset() == Codeset::kUtf8 && window_size(device_.fd).rows >= kWidthProbeRow) {
+  if (start.ambiguous_width != 0) {
+    encoder_.set_ambiguous_width(start.ambiguous_width);
+  } else if (device_.is_terminal && encoder_.codeset() == Codeset::kUtf8 &&
+             window_size(device_.fd).rows >= kWidthProbeRow) {
     measure_widths(probe_characters);
   }
   if (pacing_.paced()) allow_timer_slack_ns(kTickSlackNs);
@@ -160,6 +164,7 @@ void RealPlatform::drop_late_answers() {
 
 void RealPlatform::end(int status) {
   give_back_on_the_way_out();
+  write_now(device_.fd, screen_.last_words(), kMessagePatienceMs);
   if (comspec_missing_) write_now(STDERR_FILENO, kNoComspecExplanation, kMessagePatienceMs);
   std::exit(status & 0xFF);
 }
@@ -168,12 +173,14 @@ void RealPlatform::end_by_signal(int signo) {
   if (!ending_) way_out_deadline_ns_ = clock_.monotonic_ns() + kWayOutNs;
   if (command_ != nullptr && passed_on(signo)) {
     command_->signal(signo);
-    // A command still running at the deadline is left running.
+    // A command still running at the deadline is left running, with the
+    // terminal.
     while (command_->state() != RunningCommand::State::kEnded) {
       const WaitResult result = waiter_.wait_for(command_->ended_fd(), POLLIN, way_out_deadline_ns_);
       if (result == WaitResult::kDeadline || result == WaitResult::kFailed) break;
     }
   }
+  if (command_ != nullptr && command_->state() == RunningCommand::State::kEnded) terminal_.handed_back();
   give_back_on_the_way_out();
   signals_.take_inherited_effect(signo);
   std::exit(status_after(signo));
@@ -206,7 +213,7 @@ void RealPlatform::run_command(SjisText command) {
     wait_for_command(child);
     command_ = nullptr;
   }
-  terminal_.reclaim_foreground();
+  terminal_.handed_back();
   // Taken before the interrupts come back, so that a Ctrl-C typed now is a key.
   take_terminal();
   signals_.restore_interrupts();
@@ -285,6 +292,7 @@ void RealPlatform::act_on_signals(bool ending_only) {
         resume();
         break;
       case SIGWINCH:
+        place_picture();
         if (terminal_.taken()) repaint();
         break;
       case SIGCHLD:
@@ -378,6 +386,12 @@ void RealPlatform::resume() {
   take_terminal();
   repaint();
   pacing_.restart();
+}
+
+void RealPlatform::place_picture() {
+  if (!device_.is_terminal) return;
+  screen_.place_in(window_size(device_.fd));
+  terminal_.set_prompt_below_scene(screen_.prompt_below_scene());
 }
 
 // Goes out at once, not with the next tick's drawing.

@@ -73,6 +73,8 @@ class RealPlatform final : public Platform {
   void suspend();
   void resume();
   void repaint();
+  // In the middle of the window as it is now.
+  void place_picture();
   void wait_for_command(RunningCommand& command);
   void measure_widths(std::span<const SjisText> characters);
 

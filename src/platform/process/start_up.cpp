@@ -15,6 +15,7 @@
 #include "platform/process/fd_io.h"
 #include "platform/terminal/terminal_modes.h"
 #include "platform/process/start_up.h"
+#include "platform/screen/ambiguous_width.h"
 #include "platform/time/tick_rate.h"
 
 namespace rumo {
@@ -57,6 +58,10 @@ StartUp start_up(int argc, char** argv) {
   const auto rate = parse_ticks_per_second(rate_value);
   if (!rate) refuse(tick_rate_error(rate_value));
   start.ticks_per_second = *rate;
+  const char* width_value = std::getenv(kAmbiguousWidthVariable);
+  const auto width = parse_ambiguous_width(width_value);
+  if (!width) refuse(ambiguous_width_error(width_value));
+  start.ambiguous_width = *width;
   start.command_tail = std::move(arguments.command_tail);
   const std::size_t longest = longest_command_line(static_cast<std::size_t>(sysconf(_SC_PAGESIZE)));
   if (start.command_tail.size() > longest) refuse(command_line_error(start.command_tail.size(), longest));

@@ -13,6 +13,8 @@ struct StartUp {
   std::uint32_t ticks_per_second = 0;
   std::string command_tail;
   std::string codeset;  // as nl_langinfo(CODESET) gives it
+  // The columns of an ambiguous-width character; 0: the terminal is asked.
+  int ambiguous_width = 0;
   ScreenDevice screen;
   // Standard input, or the screen's own descriptor when standard input is
   // the same terminal under whatever name.

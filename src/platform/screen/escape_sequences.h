@@ -16,11 +16,13 @@ inline constexpr std::string_view kShowCursor = "\x1b[?25h";
 inline constexpr std::string_view kAutowrapOff = "\x1b[?7l";
 inline constexpr std::string_view kAutowrapOn = "\x1b[?7h";
 inline constexpr std::string_view kCursorReportRequest = "\x1b[6n";
-// What leaves the terminal as it was found, after the saved settings.
+// The terminal's alternate screen, which keeps the user's own for later:
+// switched to, and back to the user's, with the cursor where it stood.
+inline constexpr std::string_view kAlternateScreenOn = "\x1b[?1049h";
+inline constexpr std::string_view kAlternateScreenOff = "\x1b[?1049l";
+// What leaves the terminal as it was found, with the saved settings and the
+// user's screen.
 inline constexpr std::string_view kGiveBack = "\x1b[?25h\x1b[?7h";
-// Column 1 of the row below the scene, whatever the window's size: row 11 is
-// the scene's last, and a window no taller scrolls by one line.
-inline constexpr std::string_view kPromptBelowScene = "\x1b[11;1H\r\n";
 
 // ESC "[" row ";" col "H", both values whole in decimal: most significant
 // digit first, "-" in front of a negative value.

@@ -13,7 +13,7 @@ class OutputBuffer {
   // only a larger burst (a repaint of a large window) makes it grow.
   static constexpr std::size_t kReserved = 16 * 1024;
 
-  OutputBuffer() { bytes_.reserve(kReserved); }
+  explicit OutputBuffer(std::size_t reserved = kReserved) { bytes_.reserve(reserved); }
   OutputBuffer(const OutputBuffer&) = delete;
   OutputBuffer& operator=(const OutputBuffer&) = delete;
 

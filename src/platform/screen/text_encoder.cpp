@@ -90,7 +90,11 @@ bool TextEncoder::convert(SjisText sjis, Entry& e) const {
 void TextEncoder::pad(Entry& e) const {
   e.size = e.glyph_size;
   if (codeset_ != Codeset::kUtf8 || !e.convertible_double_byte) return;
-  const int width = e.measured_width != 0 ? e.measured_width : library_width({e.bytes, e.glyph_size});
+  int width = e.measured_width;
+  if (width == 0) {
+    width = library_width({e.bytes, e.glyph_size});
+    if (width != 2 && ambiguous_width_ != 0) width = ambiguous_width_;
+  }
   if (width != 2) e.bytes[e.size++] = ' ';
 }
 

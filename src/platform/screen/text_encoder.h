@@ -39,6 +39,9 @@ class TextEncoder {
   // The width the terminal was seen to give a double-byte character; without
   // one, the C library's width in a UTF-8 locale counts.
   void set_measured_width(SjisText sjis, int columns);
+  // The width the terminal is told to give a character the C library gives
+  // one column, East Asian ambiguous in width: 1 or 2. Before the first text.
+  void set_ambiguous_width(int columns) { ambiguous_width_ = columns; }
   void append(SjisText text, OutputBuffer& out);
 
  private:
@@ -63,6 +66,7 @@ class TextEncoder {
   Codeset codeset_;
   iconv_t converter_;
   locale_t utf8_locale_ = nullptr;
+  int ambiguous_width_ = 0;  // 0: as the C library says
   std::array<Entry, 256> single_{};
   std::array<std::unique_ptr<Page>, 256> double_{};
 };

@@ -3,6 +3,8 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
+
 #include "platform/process/fd_io.h"
 #include "platform/screen/escape_sequences.h"
 
@@ -25,8 +27,16 @@ TerminalOwner::TerminalOwner(const ScreenDevice& screen, int keyboard_fd, Output
 }
 
 TerminalOwner::~TerminalOwner() {
-  give_back(kPromptBelowScene);
+  give_back_now({prompt_below_scene_.data(), static_cast<std::size_t>(prompt_size_)});
   g_owner = nullptr;
+}
+
+void TerminalOwner::set_prompt_below_scene(std::string_view bytes) {
+  // The handler reads it whole or not at all.
+  prompt_size_ = 0;
+  const std::size_t size = std::min(bytes.size(), prompt_below_scene_.size());
+  std::copy_n(bytes.begin(), size, prompt_below_scene_.begin());
+  prompt_size_ = static_cast<sig_atomic_t>(size);
 }
 
 RawMode TerminalOwner::take(bool hide_cursor, const sigset_t& open_mask) {
@@ -38,6 +48,9 @@ RawMode TerminalOwner::take(bool hide_cursor, const sigset_t& open_mask) {
     return raw;
   }
   if (screen_.is_terminal) {
+    // Again after a stop or another program: either may have left it.
+    screen_output_.append(kAlternateScreenOn);
+    screen_shown_ = kOwnScreen;
     screen_output_.append(kAutowrapOff);
     if (hide_cursor) screen_output_.append(kHideCursor);
   }
@@ -45,9 +58,19 @@ RawMode TerminalOwner::take(bool hide_cursor, const sigset_t& open_mask) {
   return raw;
 }
 
-void TerminalOwner::give_back(std::string_view prompt_line) { give_back_now(prompt_line, kGiveBack); }
+void TerminalOwner::give_back(std::string_view prompt_line) { give_back_now(prompt_line); }
 
-void TerminalOwner::hand_over() { give_back_now({}, kAutowrapOn); }
+void TerminalOwner::hand_over() {
+  if (taken_ == kTaken && screen_.is_terminal) write_now(screen_.fd, kAutowrapOn, kGiveBackPatienceMs);
+  if (taken_ != kNotTaken) modes_.restore();
+  taken_ = kNotTaken;
+  if (screen_shown_ == kOwnScreen) screen_shown_ = kOthersScreen;
+}
+
+void TerminalOwner::handed_back() {
+  modes_.reclaim_foreground();
+  if (screen_shown_ == kOthersScreen) screen_shown_ = kOwnScreen;
+}
 
 void TerminalOwner::discard_output() const {
   if (screen_.is_terminal && !in_background(screen_.fd)) tcflush(screen_.fd, TCOFLUSH);
@@ -58,16 +81,20 @@ void TerminalOwner::discard_input() const {
 }
 
 void TerminalOwner::give_back_from_handler() {
-  if (g_owner != nullptr) g_owner->give_back_now(kPromptBelowScene, kGiveBack);
+  if (g_owner != nullptr) {
+    g_owner->give_back_now({g_owner->prompt_below_scene_.data(), static_cast<std::size_t>(g_owner->prompt_size_)});
+  }
 }
 
-void TerminalOwner::give_back_now(std::string_view first, std::string_view second) {
-  if (taken_ == kNotTaken) return;
-  if (taken_ == kTaken && screen_.is_terminal && !in_background(screen_.fd)) {
-    write_now(screen_.fd, first, kGiveBackPatienceMs);
-    write_now(screen_.fd, second, kGiveBackPatienceMs);
+void TerminalOwner::give_back_now(std::string_view prompt_line) {
+  const bool ours = screen_.is_terminal && !in_background(screen_.fd);
+  if (taken_ == kTaken && ours) {
+    write_now(screen_.fd, prompt_line, kGiveBackPatienceMs);
+    write_now(screen_.fd, kGiveBack, kGiveBackPatienceMs);
   }
-  modes_.restore();
+  if (screen_shown_ == kOwnScreen && ours) write_now(screen_.fd, kAlternateScreenOff, kGiveBackPatienceMs);
+  screen_shown_ = kUserScreen;
+  if (taken_ != kNotTaken) modes_.restore();
   taken_ = kNotTaken;
 }
 

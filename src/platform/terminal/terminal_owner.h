@@ -1,13 +1,15 @@
-// The one owner of the terminal: takes it for the scene, hands it to another
-// program, and gives it back on every way out. Giving back is one routine,
-// safe inside a signal handler, which every way out goes through, a crash
-// included; the terminal counts as taken from before the first change made
-// to it until after the last step of giving it back, and each step may be
-// done twice.
+// The one owner of the terminal: takes it for the scene, on the terminal's
+// alternate screen, hands it to another program, and gives it back with the
+// user's own screen on every way out. Giving back is one routine, safe inside
+// a signal handler, which every way out goes through, a crash included; the
+// terminal counts as taken from before the first change made to it until
+// after the last step of giving it back, and each step may be done twice.
 #pragma once
 
 #include <signal.h>
 
+#include <array>
+#include <cstddef>
 #include <string_view>
 
 #include "platform/screen/output_buffer.h"
@@ -26,21 +28,27 @@ class TerminalOwner {
   TerminalOwner(const TerminalOwner&) = delete;
   TerminalOwner& operator=(const TerminalOwner&) = delete;
 
+  // What puts the prompt below the scene, for a way out that knows nothing
+  // more, a crash: kept from now on.
+  void set_prompt_below_scene(std::string_view bytes);
+
   // Raw mode, as TerminalModes::enter_raw makes it with `open_mask`; then,
-  // on a terminal screen, autowrap off and, with `hide_cursor`, the cursor
-  // hidden. When raw mode is not set, giving back puts back only what was
-  // changed.
+  // on a terminal screen, the alternate screen, autowrap off and, with
+  // `hide_cursor`, the cursor hidden. When raw mode is not set, giving back
+  // puts back only what was changed.
   RawMode take(bool hide_cursor, const sigset_t& open_mask);
   bool taken() const { return taken_ == kTaken; }
-  // `prompt_line`, then the cursor shown and autowrap on, then the saved
-  // settings. Does nothing when not taken.
+  // `prompt_line`, then the cursor shown and autowrap on, then the user's
+  // screen, then the saved settings. Does nothing when not taken.
   void give_back(std::string_view prompt_line);
-  // Before another program runs: autowrap on and the saved settings; the
-  // scene has shown the cursor itself.
+  // Before another program runs, on the alternate screen: autowrap on and
+  // the saved settings; the scene has shown the cursor itself. Nothing more
+  // is written until it has ended.
   void hand_over();
-  // After it has ended: the foreground again where it was this program's
-  // and no live group has it.
-  void reclaim_foreground() const { modes_.reclaim_foreground(); }
+  // It has ended: the foreground again where it was this program's and no
+  // live group has it; a way out now switches back to the user's screen,
+  // whether or not the terminal is taken again.
+  void handed_back();
 
   // For a way out that cannot wait any longer: what the screen terminal has
   // not yet sent is dropped, and what the keyboard terminal holds unread;
@@ -57,16 +65,25 @@ class TerminalOwner {
     kChangingSettings,  // from before the first change of the settings
     kTaken,             // the settings and what was written to take it
   };
+  enum : sig_atomic_t {
+    kUserScreen,
+    kOwnScreen,     // the alternate screen, this program's to leave
+    kOthersScreen,  // the alternate screen, while another program has it
+  };
 
-  // Async-signal-safe: writes `first` and `second` to a terminal screen this
-  // program has in the foreground, then puts back the settings.
-  void give_back_now(std::string_view first, std::string_view second);
+  // Async-signal-safe: writes `prompt_line` and the give-back sequences to a
+  // terminal screen this program has in the foreground, then puts back the
+  // settings.
+  void give_back_now(std::string_view prompt_line);
 
   ScreenDevice screen_;
   int keyboard_fd_;
   OutputBuffer& screen_output_;
   TerminalModes modes_;
+  std::array<char, 48> prompt_below_scene_{};
+  volatile sig_atomic_t prompt_size_ = 0;
   volatile sig_atomic_t taken_ = kNotTaken;
+  volatile sig_atomic_t screen_shown_ = kUserScreen;
 };
 
 }  // namespace rumo
