@@ -30,7 +30,7 @@ package:
 # to the log that the table's last line names.
 bench:
 	@mkdir -p build-bench
-	@echo "Building build-bench and measuring, about three minutes..."
+	@echo "Building build-bench and measuring, about two and a half minutes..."
 	@{ cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DRUMO_BUILD_TESTS=OFF \
 	     -DRUMO_BUILD_BENCHMARKS=ON && cmake --build build-bench; } >build-bench/benchmarks.log 2>&1 \
 	  || { tail -n 30 build-bench/benchmarks.log; echo "The build failed: build-bench/benchmarks.log"; exit 1; }
