@@ -25,11 +25,16 @@ package:
 	cmake -S . -B $(PACKAGE_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DRUMO_BUILD_TESTS=OFF
 	cmake --build $(PACKAGE_BUILD) --target package
 
-# Benchmarks: an optimised build of its own, then every measurement in one table.
+# Benchmarks: an optimised build of its own, then every measurement in one
+# table, printed alone; what the build and the benchmark library say goes
+# to the log that the table's last line names.
 bench:
-	cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DRUMO_BUILD_TESTS=OFF -DRUMO_BUILD_BENCHMARKS=ON
-	cmake --build build-bench
-	bench/run_benchmarks build-bench
+	@mkdir -p build-bench
+	@echo "Building build-bench and measuring, about two and a half minutes..."
+	@{ cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DRUMO_BUILD_TESTS=OFF \
+	     -DRUMO_BUILD_BENCHMARKS=ON && cmake --build build-bench; } >build-bench/benchmarks.log 2>&1 \
+	  || { tail -n 30 build-bench/benchmarks.log; echo "The build failed: build-bench/benchmarks.log"; exit 1; }
+	@bench/run_benchmarks build-bench build-bench/benchmarks.log
 
 # The animated picture of the README, recorded from the real program; not part of the tests.
 picture:

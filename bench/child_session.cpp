@@ -23,6 +23,8 @@ namespace {
 
 constexpr std::string_view kProbeAnswer = "\x1b[2;2R";  // the character took one column
 
+}  // namespace
+
 std::vector<std::string> merged_environment(const std::vector<std::string>& overrides) {
   std::map<std::string, std::string> entries;
   for (char** entry = environ; *entry != nullptr; ++entry) {
@@ -41,6 +43,8 @@ std::vector<std::string> merged_environment(const std::vector<std::string>& over
   for (auto& [name, text] : entries) merged.push_back(text);
   return merged;
 }
+
+namespace {
 
 std::vector<char*> pointers(std::vector<std::string>& texts) {
   std::vector<char*> result;
@@ -190,10 +194,7 @@ ExitReport ChildSession::finish(int signal, double timeout) {
     pid_t done = wait4(pid_, &status, WNOHANG, &usage);
     if (done == pid_) {
       report_.status = status;
-      report_.cpu_seconds = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-                            static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
       report_.max_rss_kib = usage.ru_maxrss;
-      report_.ended_at = monotonic_seconds();
       reaped_ = true;
       return report_;
     }

@@ -15,6 +15,10 @@ namespace rumo_bench {
 // Seconds on CLOCK_MONOTONIC.
 double monotonic_seconds();
 
+// This program's environment with the overrides applied: NAME=value entries
+// set, a bare NAME removed.
+std::vector<std::string> merged_environment(const std::vector<std::string>& overrides);
+
 struct Hit {
   double time;          // arrival of the read that completed the pattern
   std::size_t offset;   // where the pattern begins in the output stream
@@ -57,9 +61,7 @@ struct Arrival {
 
 struct ExitReport {
   int status = 0;  // as from wait4
-  double cpu_seconds = 0;
   long max_rss_kib = 0;
-  double ended_at = 0;  // monotonic seconds when it was reaped
 };
 
 // On a pty the child is the session leader of an 80 x 25 terminal; in a pipe

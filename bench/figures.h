@@ -3,7 +3,6 @@
 #pragma once
 
 #include <cmath>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,9 +27,19 @@ inline constexpr const char* kStarMark = "*";  // first in the star line: the fi
 // The environment every run of rumo gets: a UTF-8 terminal at the default pace.
 std::vector<std::string> rumo_environment();
 
+// CPU as a user's terminal costs it: pairs of rumo and cmatrix (with its
+// default options, when its path is given), each in an 80 x 25 pane of one
+// tmux server, side by side, all read over the same stretch: the time of a
+// whole pass, rumo::kTicksPerPass ticks, from rumo's first frame.
+struct CpuInTmux {
+  double seconds = 0;
+  std::vector<double> rumo_cpu_seconds;  // each one's run time over the stretch
+  std::vector<double> cmatrix_cpu_seconds;
+};
+
+CpuInTmux measure_cpu_in_tmux(const std::string& rumo, const std::string& cmatrix, int pairs);
+
 struct PacedRun {
-  double seconds = 0;  // exec to exit
-  double cpu_seconds = 0;
   long max_rss_kib = 0;
   std::size_t passes = 0;  // whole passes between markers
   // Without a whole pass these stay NaN.
@@ -44,19 +53,15 @@ struct PacedRun {
 
 struct PacedFigures {
   std::vector<PacedRun> runs;
-  std::optional<double> cmatrix_cpu_seconds;
-  double cmatrix_seconds = 0;
   // The peers every run has beside it: bench/sleep_loop ticking at rumo's
   // pace, measured as rumo is, and the same program idle.
   TickPeriodFigures sleep_loop_ticks;
   long idle_peer_max_rss_kib = 0;
 };
 
-// runs sessions of rumo side by side, with the peers of PacedFigures and
-// cmatrix when its path is given, for at least min_seconds and until each
-// rumo has shown a whole pass.
-PacedFigures measure_paced(const std::string& rumo, int runs, double min_seconds,
-                           const std::string& cmatrix);
+// runs sessions of rumo side by side, with the peers of PacedFigures, for
+// at least min_seconds and until each rumo has shown a whole pass.
+PacedFigures measure_paced(const std::string& rumo, int runs, double min_seconds);
 
 struct KeyLatency {
   std::vector<double> latencies;  // seconds from the key to the clearing

@@ -1,22 +1,26 @@
-// Runs the real rumo binary on pseudo-terminals and in a pipe and prints one
-// table of what it costs the machine and the terminal.
+// Runs the real rumo binary in tmux, on pseudo-terminals and in a pipe and
+// prints one table of what it costs the machine and the terminal.
 //
 //   measure_rumo --rumo PATH [--cmatrix PATH] [--runs N] [--paced-seconds S]
 //                [--drift-minutes M] [--figures NAME,...] [--in-process NAME=VALUE]...
 //
 // --figures picks the measurements, all of them when not given: cpu, bytes,
-// tick-period, key-latency, start-up, unpaced-rate, memory, wake-ups, allocations.
+// tick-period, key-latency, start-up, unpaced-rate, memory, wake-ups,
+// in-process (the figures --in-process gives, shown as they are).
 // --in-process takes the figures of the in-process benchmarks:
-// required_bytes_per_pass, tick_allocations, ride_step_allocations.
+// required_bytes_per_pass, tick_allocations, ride_step_allocations, and the
+// seconds of pass_seconds, tick_seconds, ride_step_seconds, figure_line_seconds.
 //
 // Where the machine's load moves a figure, its verdict compares rumo with a
-// peer run at the same time: CPU with cmatrix, tick timing with a bare sleep
-// loop on a pty of its own, memory with the same loop idle.
+// peer run at the same time: CPU with cmatrix in the tmux pane beside it,
+// tick timing with a bare sleep loop on a pty of its own, memory with the
+// same loop idle.
 #include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <exception>
 #include <iostream>
 #include <iterator>
 #include <map>
@@ -33,7 +37,7 @@
 namespace rumo_bench {
 namespace {
 
-enum class Figure { kCpu, kBytes, kTickPeriod, kKeyLatency, kStartUp, kUnpacedRate, kMemory, kWakeUps, kAllocations };
+enum class Figure { kCpu, kBytes, kTickPeriod, kKeyLatency, kStartUp, kUnpacedRate, kMemory, kWakeUps, kInProcess };
 
 struct FigureName {
   Figure figure;
@@ -43,14 +47,14 @@ struct FigureName {
 
 constexpr FigureName kFigureNames[] = {
     {Figure::kCpu, "cpu", "CPU"},
-    {Figure::kBytes, "bytes", "bytes"},
-    {Figure::kTickPeriod, "tick-period", "tick period"},
+    {Figure::kBytes, "bytes", "output"},
+    {Figure::kTickPeriod, "tick-period", "tick timing"},
     {Figure::kKeyLatency, "key-latency", "key latency"},
     {Figure::kStartUp, "start-up", "start-up"},
-    {Figure::kUnpacedRate, "unpaced-rate", "unpaced rate"},
+    {Figure::kUnpacedRate, "unpaced-rate", "unpaced speed"},
     {Figure::kMemory, "memory", "memory"},
     {Figure::kWakeUps, "wake-ups", "wake-ups"},
-    {Figure::kAllocations, "allocations", "allocations"},
+    {Figure::kInProcess, "in-process", "scene alone"},
 };
 
 std::string label(Figure figure) {
@@ -76,7 +80,8 @@ constexpr double kMaxKeyLatency = kPeriod + 0.002;  // seconds
 // Answered at once, the width probe adds only its round trips; never
 // answered, it holds the start-up for its whole deadline.
 constexpr double kMaxStartUpAnswered = 0.010;  // seconds, besides the round trips
-constexpr double kMaxStartUpUnanswered = kMaxStartUpAnswered + static_cast<double>(rumo::kWidthProbeDeadlineNs) / rumo::kNsPerSecond;
+constexpr double kMaxStartUpUnanswered =
+    kMaxStartUpAnswered + static_cast<double>(rumo::kWidthProbeDeadlineNs) / rumo::kNsPerSecond;
 
 constexpr double kMinUnpacedTicksPerSecond = 100000;
 
@@ -85,7 +90,7 @@ constexpr double kMinUnpacedTicksPerSecond = 100000;
 constexpr double kMaxWakeUpsPerSecond = 25;
 
 // The machine's load moves CPU time, so rumo's is judged against cmatrix's,
-// run at the same time.
+// run at the same time in the same terminal emulator.
 constexpr double kMaxCpuOfCmatrix = 0.2;
 
 // The sleep loop beside rumo shows what the machine's load does to a bare
@@ -101,8 +106,11 @@ constexpr double kMaxDrift = 0.002;  // seconds
 constexpr double kMaxMemoryOverIdlePeer = 1.0;  // MiB
 
 // The figures the paced runs give.
-constexpr Figure kPacedFigures[] = {Figure::kCpu, Figure::kBytes, Figure::kTickPeriod, Figure::kMemory,
-                                    Figure::kWakeUps};
+constexpr Figure kPacedFigures[] = {Figure::kBytes, Figure::kTickPeriod, Figure::kMemory, Figure::kWakeUps};
+
+constexpr const char* kTermsNote =
+    "wake-up: rumo woken from a sleep (a voluntary context switch); idle tick: one that changes nothing on the "
+    "screen, run early, without a sleep";
 
 struct Options {
   std::string rumo;
@@ -170,6 +178,39 @@ std::optional<bool> verdict(double value, bool passed) {
   return passed;
 }
 
+std::string of(std::size_t count) { return std::to_string(count); }
+
+std::string median_note(std::size_t count) { return count == 1 ? "" : "; median of " + of(count); }
+
+void add_cpu(ResultTable& table, const Options& options) {
+  const std::string name = label(Figure::kCpu);
+  const std::string target = "<= " + fixed(kMaxCpuOfCmatrix, 1) + " x cmatrix";
+  CpuInTmux cpu;
+  try {
+    cpu = measure_cpu_in_tmux(options.rumo, options.cmatrix, options.runs);
+  } catch (const std::exception& error) {
+    table.add(name, "rumo in a tmux pane, over a whole pass", "n/a", target, std::nullopt);
+    table.note(std::string("CPU not measured: ") + error.what());
+    return;
+  }
+  auto share = [&cpu](const std::vector<double>& seconds) { return median(seconds) / cpu.seconds * 100; };
+  const double rumo = share(cpu.rumo_cpu_seconds);
+  table.add(name,
+            "rumo in an 80 x 25 tmux pane, over a whole pass (" + fixed(cpu.seconds, 1, "s") +
+                median_note(cpu.rumo_cpu_seconds.size()) + ")",
+            fixed(rumo, 3, "% of a core"), "-", std::nullopt);
+  if (cpu.cmatrix_cpu_seconds.empty()) {
+    table.add(name, "rumo's CPU against cmatrix's", "n/a", target + " (cmatrix not installed)", std::nullopt);
+    return;
+  }
+  const double peer = share(cpu.cmatrix_cpu_seconds);
+  table.add(name, "cmatrix, default options, in the pane beside each, over the same time",
+            fixed(peer, 3, "% of a core"), "-", std::nullopt);
+  const double ratio = rumo / peer;
+  table.add(name, "rumo's CPU against cmatrix's", fixed(ratio, 3) + " x cmatrix", target,
+            verdict(ratio, ratio <= kMaxCpuOfCmatrix));
+}
+
 template <typename Field>
 double median_of(const std::vector<PacedRun>& runs, Field field) {
   std::vector<double> values;
@@ -181,52 +222,37 @@ double median_of(const std::vector<PacedRun>& runs, Field field) {
 struct Paced {
   const Options& options;
   const PacedFigures& figures;
-  std::string note;  // after the first measure of a figure
+  std::string median;  // "median of 3 side by side"
 };
 
-void add_cpu(ResultTable& table, const Paced& paced) {
-  const std::vector<PacedRun>& runs = paced.figures.runs;
-  const double rumo_cpu = median_of(runs, [](const PacedRun& run) { return run.cpu_seconds / run.seconds * 60; });
-  const std::string target = "<= " + fixed(kMaxCpuOfCmatrix, 1) + " x cmatrix";
-  table.add(label(Figure::kCpu), "CPU s per minute" + paced.note, fixed(rumo_cpu, 4, "s"), "-", std::nullopt);
-  table.add(label(Figure::kCpu), "% of one core", fixed(rumo_cpu / 60 * 100, 3, "%"), "-", std::nullopt);
-  if (paced.figures.cmatrix_cpu_seconds) {
-    const double peer = *paced.figures.cmatrix_cpu_seconds / paced.figures.cmatrix_seconds * 60;
-    const double ratio = rumo_cpu / peer;
-    table.add(label(Figure::kCpu), "cmatrix CPU s per minute, run at the same time", fixed(peer, 4, "s"), "-",
-              std::nullopt);
-    table.add(label(Figure::kCpu), "rumo's CPU against cmatrix's", fixed(ratio, 3) + " x cmatrix", target,
-              verdict(ratio, ratio <= kMaxCpuOfCmatrix));
-  } else {
-    table.add(label(Figure::kCpu), "rumo's CPU against cmatrix's", "n/a", target + " (cmatrix not installed)",
-              std::nullopt);
-  }
-  // The CPU figures count up to the exit that the banner key brings.
-  const bool clean = std::ranges::all_of(runs, &PacedRun::exited_cleanly);
-  table.add(label(Figure::kCpu), "banner key ends every paced run with status 0", clean ? "yes" : "no", "yes", clean);
+void add_wake_ups(ResultTable& table, const Paced& paced) {
+  const double rate = median_of(paced.figures.runs, [](const PacedRun& run) { return run.wake_ups_per_second; });
+  table.add(label(Figure::kWakeUps), "wake-ups a second, over a pass (" + paced.median + ")", fixed(rate, 1, "/s"),
+            "<= " + fixed(kMaxWakeUpsPerSecond, 0, "/s"), verdict(rate, rate <= kMaxWakeUpsPerSecond));
 }
 
 void add_bytes(ResultTable& table, const Paced& paced) {
   const std::vector<PacedRun>& runs = paced.figures.runs;
+  const std::string name = label(Figure::kBytes);
   const double rate = median_of(runs, [](const PacedRun& run) { return run.bytes_per_second; });
-  table.add(label(Figure::kBytes), "bytes per second over a pass" + paced.note, fixed(rate, 0, "B/s"),
+  table.add(name, "bytes a second to the terminal, over a pass (" + paced.median + ")", fixed(rate, 0, "B/s"),
             "<= " + fixed(kMaxBytesPerSecond, 0, "B/s"), verdict(rate, rate <= kMaxBytesPerSecond));
   const double per_pass = median_of(runs, [](const PacedRun& run) { return run.bytes_per_pass; });
-  const std::map<std::string, double>& in_process = paced.options.in_process;
-  const std::string target = "<= " + fixed(kMaxBytesOverRequired, 2);
-  if (in_process.contains("required_bytes_per_pass")) {
-    const double ratio = per_pass / in_process.at("required_bytes_per_pass");
-    table.add(label(Figure::kBytes), "bytes / bytes the operations need",
-              fixed(ratio, 4) + " (" + fixed(per_pass, 0) + " B)", target,
-              verdict(ratio, ratio <= kMaxBytesOverRequired));
-  } else {
-    table.add(label(Figure::kBytes), "bytes / bytes the operations need", "n/a (" + fixed(per_pass, 0) + " B per pass)",
-              target, std::nullopt);
+  const std::string target = "<= " + fixed(kMaxBytesOverRequired, 2) + " x";
+  const auto required = paced.options.in_process.find("required_bytes_per_pass");
+  if (required == paced.options.in_process.end()) {
+    table.add(name, "bytes of a pass", fixed(per_pass, 0, "B"), "-", std::nullopt);
+    return;
   }
+  const double ratio = per_pass / required->second;
+  table.add(
+      name, "bytes of a pass, against those its drawing makes in memory (" + fixed(required->second, 0, "B") + ")",
+      fixed(ratio, 4) + " x (" + fixed(per_pass, 0, "B") + ")", target, verdict(ratio, ratio <= kMaxBytesOverRequired));
 }
 
 std::string period_text(double period) {
-  return fixed(period * 1e3, 4, "ms") + " (" + fixed((period - kPeriod) / kPeriod * 100, 3, "%") + ")";
+  const double off = (period - kPeriod) / kPeriod * 100;
+  return fixed(period * 1e3, 4, "ms") + " (" + (off >= 0 ? "+" : "") + fixed(off, 3, "%") + ")";
 }
 
 void add_tick_period(ResultTable& table, const Paced& paced) {
@@ -235,91 +261,103 @@ void add_tick_period(ResultTable& table, const Paced& paced) {
   const std::string name = label(Figure::kTickPeriod);
   const double period = median_of(runs, [](const PacedRun& run) { return run.ticks.mean_period; });
   const double off_more = (std::abs(period - kPeriod) - std::abs(peer.mean_period - kPeriod)) / kPeriod;
-  table.add(name, "mean tick period" + paced.note, period_text(period),
-            "|off| <= the sleep loop's + " + fixed(kMaxPeriodOffOverSleepLoop * 100, 1, "%"),
+  table.add(name, "mean time from tick to tick (" + paced.median + ")", period_text(period),
+            "off by <= the loop's + " + fixed(kMaxPeriodOffOverSleepLoop * 100, 1, "%"),
             verdict(off_more, off_more <= kMaxPeriodOffOverSleepLoop));
-  table.add(name, "the bare sleep loop beside them: mean period", period_text(peer.mean_period), "-", std::nullopt);
-  const double mean_dev = median_of(runs, [](const PacedRun& run) { return run.ticks.mean_abs_deviation; });
+  table.add(name, "  a bare loop beside them, sleeping tick to tick at that pace", period_text(peer.mean_period), "-",
+            std::nullopt);
   const double intervals =
       median_of(runs, [](const PacedRun& run) { return static_cast<double>(run.ticks.intervals); });
-  table.add(name, "mean |deviation| over " + fixed(intervals, 0) + " intervals between ticks that change the screen",
+  const double mean_dev = median_of(runs, [](const PacedRun& run) { return run.ticks.mean_abs_deviation; });
+  table.add(name, "jitter of screen changes, idle ticks left out: mean of " + fixed(intervals, 0),
             fixed(mean_dev * 1e3, 3, "ms"), "-", std::nullopt);
-  table.add(name, "the sleep loop's mean |deviation|", fixed(peer.mean_abs_deviation * 1e3, 3, "ms"), "-",
-            std::nullopt);
+  table.add(name, "  the bare loop's", fixed(peer.mean_abs_deviation * 1e3, 3, "ms"), "-", std::nullopt);
   const double p99 = median_of(runs, [](const PacedRun& run) { return run.ticks.p99_abs_deviation; });
   const double over = p99 - peer.p99_abs_deviation;
-  table.add(name, "99th percentile |deviation|", fixed(p99 * 1e3, 3, "ms"),
-            "<= the sleep loop's + " + fixed(kMaxJitterOverSleepLoop * 1e3, 0, "ms"),
+  table.add(name, "jitter that 99 % of them keep within", fixed(p99 * 1e3, 3, "ms"),
+            "<= the loop's + " + fixed(kMaxJitterOverSleepLoop * 1e3, 0, "ms"),
             verdict(over, over <= kMaxJitterOverSleepLoop));
-  table.add(name, "the sleep loop's 99th percentile |deviation|", fixed(peer.p99_abs_deviation * 1e3, 3, "ms"), "-",
-            std::nullopt);
+  table.add(name, "  the bare loop's", fixed(peer.p99_abs_deviation * 1e3, 3, "ms"), "-", std::nullopt);
   const double drift = median_of(runs, [](const PacedRun& run) { return run.drift; });
   std::size_t passes = 0;
   for (const PacedRun& run : runs) passes = std::max(passes, run.passes);
+  const double pass_seconds = static_cast<double>(rumo::kTicksPerPass) * kPeriod;
   table.add(name,
-            "drift over " + std::to_string(passes) + " pass(es) of " + std::to_string(rumo::kTicksPerPass) + " periods",
-            fixed(drift * 1e3, 2, "ms"), "|drift| <= " + fixed(kMaxDrift * 1e3, 0, "ms"),
+            "end of " + of(passes) + (passes == 1 ? " whole pass" : " whole passes") + " (" +
+                of(passes * rumo::kTicksPerPass) + " ticks) against " +
+                fixed(pass_seconds * static_cast<double>(passes), 3, "s"),
+            fixed(drift * 1e3, 2, "ms"), "within " + fixed(kMaxDrift * 1e3, 0, "ms") + " either way",
             verdict(drift, std::abs(drift) <= kMaxDrift));
 }
 
 void add_memory(ResultTable& table, const Paced& paced) {
   constexpr double kKibPerMib = 1024;
+  const std::string name = label(Figure::kMemory);
   const double peak = median_of(paced.figures.runs,
                                 [](const PacedRun& run) { return static_cast<double>(run.max_rss_kib) / kKibPerMib; });
   const double peer = static_cast<double>(paced.figures.idle_peer_max_rss_kib) / kKibPerMib;
   const double above = peak - peer;
-  table.add(label(Figure::kMemory), "peak resident memory, ru_maxrss" + paced.note, fixed(peak, 2, "MiB"), "-",
+  table.add(name, "the most memory rumo had in use, resident (" + paced.median + ")", fixed(peak, 2, "MiB"), "-",
             std::nullopt);
-  table.add(label(Figure::kMemory), "the idle sleep loop beside them, linked as rumo is", fixed(peer, 2, "MiB"), "-",
-            std::nullopt);
-  table.add(label(Figure::kMemory), "rumo's above the idle sleep loop's", fixed(above, 2, "MiB"),
+  table.add(name, "  an idle program linked as rumo is, beside them", fixed(peer, 2, "MiB"), "-", std::nullopt);
+  table.add(name, "rumo's above that idle program's", fixed(above, 2, "MiB"),
             "<= " + fixed(kMaxMemoryOverIdlePeer, 2, "MiB"), verdict(above, above <= kMaxMemoryOverIdlePeer));
 }
 
-void add_wake_ups(ResultTable& table, const Paced& paced) {
-  const double rate = median_of(paced.figures.runs, [](const PacedRun& run) { return run.wake_ups_per_second; });
-  table.add(label(Figure::kWakeUps), "voluntary context switches per second over a pass" + paced.note,
-            fixed(rate, 1, "/s"), "<= " + fixed(kMaxWakeUpsPerSecond, 0, "/s"),
-            verdict(rate, rate <= kMaxWakeUpsPerSecond));
+// The memory figure is read when a run ends, as the banner key ends it.
+void add_ending(ResultTable& table, const Paced& paced) {
+  const std::vector<PacedRun>& runs = paced.figures.runs;
+  const auto clean = static_cast<std::size_t>(std::ranges::count_if(runs, &PacedRun::exited_cleanly));
+  table.add("ending", "a key ends each paced run with the banner and status 0", of(clean) + " of " + of(runs.size()),
+            "all", clean == runs.size());
 }
 
 void add_paced(ResultTable& table, const Options& options) {
-  const PacedFigures figures = measure_paced(options.rumo, options.runs, options.paced_seconds, options.cmatrix);
-  const Paced paced{options, figures, " (median of " + std::to_string(figures.runs.size()) + " side by side)"};
+  const PacedFigures figures = measure_paced(options.rumo, options.runs, options.paced_seconds);
+  const std::string median =
+      figures.runs.size() == 1 ? "one run" : "median of " + of(figures.runs.size()) + " side by side";
+  const Paced paced{options, figures, median};
   const std::pair<Figure, void (*)(ResultTable&, const Paced&)> adders[] = {
-      {Figure::kCpu, add_cpu},       {Figure::kBytes, add_bytes},      {Figure::kTickPeriod, add_tick_period},
-      {Figure::kMemory, add_memory}, {Figure::kWakeUps, add_wake_ups},
+      {Figure::kWakeUps, add_wake_ups},
+      {Figure::kBytes, add_bytes},
+      {Figure::kTickPeriod, add_tick_period},
+      {Figure::kMemory, add_memory},
   };
   for (const auto& [figure, add] : adders) {
     if (options.figures.contains(figure)) add(table, paced);
   }
+  add_ending(table, paced);
 }
 
 void add_key_latency(ResultTable& table, const Options& options, const std::string& key_name, const std::string& key,
-                     const std::string& argument) {
-  KeyLatency keys = measure_key_latency(options.rumo, key, argument, 20);
-  const std::string target = "<= " + fixed(kMaxKeyLatency * 1e3, 2, "ms");
+                     const std::string& argument, const std::string& what_runs) {
+  constexpr int kKeys = 20;
+  KeyLatency keys = measure_key_latency(options.rumo, key, argument, kKeys);
+  const std::string target = "<= " + fixed(kMaxKeyLatency * 1e3, 2, "ms") + " (a tick + 2 ms)";
   const double typical = median(keys.latencies);
   const double worst = keys.latencies.empty() ? NAN : *std::max_element(keys.latencies.begin(), keys.latencies.end());
-  std::string missed = keys.missed == 0 ? "" : ", " + std::to_string(keys.missed) + " missed";
-  table.add(label(Figure::kKeyLatency),
-            key_name + " latency, median of " + std::to_string(keys.latencies.size()) + missed,
+  const std::string missed = keys.missed == 0 ? "" : ", " + of(keys.missed) + " never";
+  const std::string measure = key_name + " to the screen cleared for " + what_runs;
+  table.add(label(Figure::kKeyLatency), measure + " (median of " + of(keys.latencies.size()) + missed + ")",
             fixed(typical * 1e3, 2, "ms"), target, verdict(typical, typical <= kMaxKeyLatency && keys.missed == 0));
-  table.add(label(Figure::kKeyLatency), key_name + " latency, max", fixed(worst * 1e3, 2, "ms"), target,
+  table.add(label(Figure::kKeyLatency), "  the slowest of them", fixed(worst * 1e3, 2, "ms"), target,
             verdict(worst, worst <= kMaxKeyLatency && keys.missed == 0));
 }
 
 void add_start_ups(ResultTable& table, const Options& options) {
+  constexpr int kStarts = 5;
   for (bool answer : {true, false}) {
-    StartUp start = measure_start_up(options.rumo, answer, 5);
+    StartUp start = measure_start_up(options.rumo, answer, kStarts);
     const double typical = median(start.seconds);
     const double limit = answer ? kMaxStartUpAnswered : kMaxStartUpUnanswered;
-    std::string measure = answer ? "start-up, probe answered at once" : "start-up, probe never answered";
-    measure += " (median of " + std::to_string(start.seconds.size()) + ", " + std::to_string(start.probe_requests) +
-               " requests)";
-    table.add(label(Figure::kStartUp), measure, fixed(typical * 1e3, 2, "ms"),
-              "<= " + fixed(limit * 1e3, 0, "ms") + (answer ? " + round trip" : ""),
-              verdict(typical, typical <= limit));
+    const std::string measure =
+        answer ? "start to first frame, " + of(start.probe_requests) + " width queries answered at once"
+               : "the same, with a terminal that never answers them";
+    const std::string target =
+        "<= " + fixed(limit * 1e3, 0, "ms") +
+        (answer ? "" : " (rumo waits " + fixed(static_cast<double>(rumo::kWidthProbeDeadlineNs) / 1e6, 0, "ms") + ")");
+    table.add(label(Figure::kStartUp), measure + " (median of " + of(start.seconds.size()) + ")",
+              fixed(typical * 1e3, 2, "ms"), target, verdict(typical, typical <= limit));
   }
 }
 
@@ -327,18 +365,33 @@ void add_unpaced(ResultTable& table, const Options& options) {
   Unpaced unpaced = measure_unpaced(options.rumo, 3, 3);
   const double rate = median(unpaced.ticks_per_second);
   table.add(label(Figure::kUnpacedRate),
-            "unpaced ticks/s into a pipe (median of " + std::to_string(unpaced.ticks_per_second.size()) + ")",
-            fixed(rate, 0), ">= " + fixed(kMinUnpacedTicksPerSecond, 0),
+            "ticks a second with no pace and no terminal, into a pipe (median of " +
+                of(unpaced.ticks_per_second.size()) + ")",
+            fixed(rate, 0, "/s"), ">= " + fixed(kMinUnpacedTicksPerSecond, 0, "/s"),
             verdict(rate, rate >= kMinUnpacedTicksPerSecond));
 }
 
+// The in-process benchmarks' medians, as run_benchmarks hands them over.
 void add_in_process(ResultTable& table, const Options& options) {
-  const std::pair<const char*, const char*> counters[] = {{"tick_allocations", "allocations per tick"},
-                                                          {"ride_step_allocations", "allocations per ride step"}};
-  for (const auto& [name, measure] : counters) {
-    if (!options.in_process.contains(name)) continue;
-    const double count = options.in_process.at(name);
-    table.add(label(Figure::kAllocations), measure, fixed(count, 3), "0", count == 0);
+  const std::map<std::string, double>& in_process = options.in_process;
+  const std::pair<const char*, std::string> times[] = {
+      {"pass_seconds", "a whole pass of " + of(rumo::kTicksPerPass) + " ticks, drawn into memory"},
+      {"tick_seconds", "one tick: clock, keys and twinkling star"},
+      {"ride_step_seconds", "one ride step: wheel, road ripples and roadside strips"},
+      {"figure_line_seconds", "one line of the figure, encoded for the terminal"},
+  };
+  for (const auto& [key, measure] : times) {
+    if (!in_process.contains(key)) continue;
+    const double seconds = in_process.at(key);
+    const std::string value = seconds >= 1e-4 ? fixed(seconds * 1e3, 3, "ms") : fixed(seconds * 1e9, 1, "ns");
+    table.add(label(Figure::kInProcess), measure, value, "-", std::nullopt);
+  }
+  const std::pair<const char*, const char*> counts[] = {{"tick_allocations", "memory allocations in a tick"},
+                                                        {"ride_step_allocations", "memory allocations in a ride step"}};
+  for (const auto& [key, measure] : counts) {
+    if (!in_process.contains(key)) continue;
+    const double count = in_process.at(key);
+    table.add(label(Figure::kInProcess), measure, fixed(count, count == std::floor(count) ? 0 : 3), "0", count == 0);
   }
 }
 
@@ -350,16 +403,18 @@ int main(int argc, char** argv) {
   const Options options = parse(argc, argv);
   ResultTable table;
   const auto& figures = options.figures;
+  if (figures.contains(Figure::kCpu)) add_cpu(table, options);
   if (std::ranges::any_of(kPacedFigures, [&figures](Figure figure) { return figures.contains(figure); })) {
     add_paced(table, options);
   }
   if (figures.contains(Figure::kKeyLatency)) {
-    add_key_latency(table, options, "escape key", "\x1b", "");
-    add_key_latency(table, options, "plain key", "k", "true");
+    add_key_latency(table, options, "Esc", "\x1b", "", "OASYS");
+    add_key_latency(table, options, "a letter", "k", "true", "the command line");
   }
   if (figures.contains(Figure::kStartUp)) add_start_ups(table, options);
   if (figures.contains(Figure::kUnpacedRate)) add_unpaced(table, options);
-  if (figures.contains(Figure::kAllocations)) add_in_process(table, options);
+  if (figures.contains(Figure::kInProcess)) add_in_process(table, options);
+  table.note(kTermsNote);
   table.print(std::cout);
   return 0;
 }

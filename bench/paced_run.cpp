@@ -1,4 +1,4 @@
-// CPU, bytes, tick period, memory and wake-ups: rumo at its default pace for
+// Bytes, tick period, memory and wake-ups: rumo at its default pace for
 // at least one whole pass.
 #include <signal.h>
 #include <sys/wait.h>
@@ -68,8 +68,6 @@ std::size_t whole_passes(const std::vector<Hit>& markers) {
 PacedRun paced_run_figures(const ChildSession& session, const std::vector<long>& switches, double key_sent_at,
                            const ExitReport& exit) {
   PacedRun run;
-  run.seconds = exit.ended_at - session.exec_at();
-  run.cpu_seconds = exit.cpu_seconds;
   run.max_rss_kib = exit.max_rss_kib;
   run.exited_cleanly = WIFEXITED(exit.status) && WEXITSTATUS(exit.status) == 0;
   const std::vector<Hit>& markers = session.watch(0).hits();
@@ -92,8 +90,7 @@ PacedRun paced_run_figures(const ChildSession& session, const std::vector<long>&
 
 }  // namespace
 
-PacedFigures measure_paced(const std::string& rumo, int runs, double min_seconds,
-                           const std::string& cmatrix) {
+PacedFigures measure_paced(const std::string& rumo, int runs, double min_seconds) {
   SessionOptions options;
   options.argv = {rumo};
   options.env = rumo_environment();
@@ -104,14 +101,6 @@ PacedFigures measure_paced(const std::string& rumo, int runs, double min_seconds
   for (int i = 0; i < runs; ++i) {
     sessions.push_back(std::make_unique<ChildSession>(options));
     all.push_back(sessions.back().get());
-  }
-  std::unique_ptr<ChildSession> cmatrix_session;
-  if (!cmatrix.empty()) {
-    SessionOptions peer_options;
-    peer_options.argv = {cmatrix};
-    peer_options.env = {"TERM=xterm-256color", "LC_ALL=C.UTF-8", "LANG=C.UTF-8"};
-    cmatrix_session = std::make_unique<ChildSession>(peer_options);
-    all.push_back(cmatrix_session.get());
   }
   SessionOptions sleep_loop_options;
   sleep_loop_options.argv = {kSleepLoop, std::to_string(static_cast<int>(kTicksPerSecond))};
@@ -147,11 +136,6 @@ PacedFigures measure_paced(const std::string& rumo, int runs, double min_seconds
   const double key_sent_at = monotonic_seconds();
   for (auto& session : sessions) session->send("x");
   PacedFigures figures;
-  if (cmatrix_session) {
-    ExitReport exit = cmatrix_session->finish(SIGTERM, 1.0);
-    figures.cmatrix_cpu_seconds = exit.cpu_seconds;
-    figures.cmatrix_seconds = exit.ended_at - cmatrix_session->exec_at();
-  }
   sleep_loop.finish(SIGTERM, 1.0);
   std::vector<double> times;
   for (const Arrival& arrival : sleep_loop.arrivals()) {

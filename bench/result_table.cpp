@@ -13,6 +13,8 @@ void ResultTable::add(std::string figure, std::string measure, std::string value
   rows_.push_back({std::move(figure), std::move(measure), std::move(value), std::move(target), result});
 }
 
+void ResultTable::note(std::string text) { notes_.push_back(std::move(text)); }
+
 void ResultTable::print(std::ostream& out) const {
   const Row header{"figure", "measure", "value", "target", "result"};
   std::array<std::size_t, 5> widths{};
@@ -36,6 +38,8 @@ void ResultTable::print(std::ostream& out) const {
   line({std::string(widths[0], '-'), std::string(widths[1], '-'), std::string(widths[2], '-'),
         std::string(widths[3], '-'), std::string(widths[4], '-')});
   for (const Row& row : rows_) line(row);
+  if (!notes_.empty()) out << '\n';
+  for (const std::string& text : notes_) out << text << '\n';
 }
 
 std::string fixed(double value, int digits, const std::string& unit) {

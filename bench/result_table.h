@@ -1,4 +1,5 @@
-// The one table the measurements end in: figure, value, target, pass/fail.
+// The one table the measurements end in: figure, value, target, pass/fail,
+// and the notes under it.
 #pragma once
 
 #include <optional>
@@ -13,6 +14,8 @@ class ResultTable {
   // passed empty: a figure without a target, or one that could not be measured.
   void add(std::string figure, std::string measure, std::string value, std::string target,
            std::optional<bool> passed);
+  // A line under the table.
+  void note(std::string text);
   void print(std::ostream& out) const;
 
  private:
@@ -20,6 +23,7 @@ class ResultTable {
     std::string figure, measure, value, target, result;
   };
   std::vector<Row> rows_;
+  std::vector<std::string> notes_;
 };
 
 // A number with the given digits after the point, then the unit.
