@@ -2,38 +2,66 @@
 BUILD ?= build
 CMAKE_FLAGS ?=
 TEST_JOBS ?= $(shell nproc)
+# CI sets it ON: a warning fails the normal build and the package's.
+WARNINGS_AS_ERRORS ?= OFF
 # The Debian package: a Release build of its own, without the tests.
 PACKAGE_BUILD ?= build-package
+BENCH_BUILD ?= build-bench
+PREFIX ?= /usr/local
+DESTDIR ?=
 
-.PHONY: all run test package bench picture clean
+# The configuration of each build folder.
+flags.$(BUILD) = -DCMAKE_COMPILE_WARNING_AS_ERROR=$(WARNINGS_AS_ERRORS) $(CMAKE_FLAGS)
+flags.$(PACKAGE_BUILD) = -DCMAKE_BUILD_TYPE=Release -DRUMO_BUILD_TESTS=OFF -DCMAKE_COMPILE_WARNING_AS_ERROR=$(WARNINGS_AS_ERRORS)
+flags.$(BENCH_BUILD) = -DCMAKE_BUILD_TYPE=Release -DRUMO_BUILD_TESTS=OFF -DRUMO_BUILD_BENCHMARKS=ON
+
+.PHONY: all run unit test install package bench picture clean FORCE
 
 all: $(BUILD)/build.ninja
 	cmake --build $(BUILD)
 
-$(BUILD)/build.ninja:
-	cmake -S . -B $(BUILD) -G Ninja $(CMAKE_FLAGS)
+run: $(BUILD)/build.ninja
+	cmake --build $(BUILD) --target rumo
+	$(BUILD)/rumo $(ARGS)
 
-run: all
-	./$(BUILD)/rumo $(ARGS)
+# The in-memory cases alone, for the edit-build-test loop.
+unit: $(BUILD)/build.ninja
+	cmake --build $(BUILD) --target rumo_unit_tests
+	$(BUILD)/rumo_unit_tests --gtest_brief=1
 
 # ctest runs the in-memory cases in parallel and those that start processes
 # one at a time. The package tests look for the package in RUMO_PACKAGE_BUILD.
 test: all package
 	cd $(BUILD) && RUMO_PACKAGE_BUILD='$(abspath $(PACKAGE_BUILD))' ctest -j $(TEST_JOBS) --output-on-failure
 
-package:
-	cmake -S . -B $(PACKAGE_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DRUMO_BUILD_TESTS=OFF
+install: $(BUILD)/build.ninja
+	cmake --build $(BUILD) --target rumo rumo_docs
+	DESTDIR='$(DESTDIR)' cmake --install $(BUILD) --prefix '$(PREFIX)'
+
+package: $(PACKAGE_BUILD)/build.ninja
 	cmake --build $(PACKAGE_BUILD) --target package
 
 # Benchmarks: an optimised build of its own, then every measurement in one table.
-bench:
-	cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DRUMO_BUILD_TESTS=OFF -DRUMO_BUILD_BENCHMARKS=ON
-	cmake --build build-bench
-	bench/run_benchmarks build-bench
+bench: $(BENCH_BUILD)/build.ninja
+	cmake --build $(BENCH_BUILD)
+	bench/run_benchmarks $(BENCH_BUILD)
 
 # The animated picture of the README, recorded from the real program; not part of the tests.
 picture:
 	doc/make-picture
 
 clean:
-	rm -rf $(BUILD) $(PACKAGE_BUILD)
+	rm -rf $(BUILD) $(PACKAGE_BUILD) $(BENCH_BUILD) build-picture
+
+# A build folder is configured again whenever its flags differ from those it
+# was configured with, which its configure-flags file holds.
+quoted = '$(subst ','\'',$(strip $(1)))'
+%/configure-flags: FORCE
+	@mkdir -p $*
+	@printf '%s\n' $(call quoted,$(flags.$*)) | cmp -s - $@ || printf '%s\n' $(call quoted,$(flags.$*)) >$@
+
+%/build.ninja: %/configure-flags
+	cmake -S . -B $* -G Ninja $(flags.$*)
+	@touch $@
+
+.PRECIOUS: %/configure-flags %/build.ninja
