@@ -7,6 +7,9 @@ WARNINGS_AS_ERRORS ?= OFF
 # The Debian package: a Release build of its own, without the tests.
 PACKAGE_BUILD ?= build-package
 BENCH_BUILD ?= build-bench
+# The in-memory and process tests again, with AddressSanitizer and
+# UndefinedBehaviorSanitizer, built by g++.
+SANITIZE_BUILD ?= build-sanitize
 PREFIX ?= /usr/local
 DESTDIR ?=
 
@@ -14,6 +17,11 @@ DESTDIR ?=
 flags.$(BUILD) = -DCMAKE_COMPILE_WARNING_AS_ERROR=$(WARNINGS_AS_ERRORS) $(CMAKE_FLAGS)
 flags.$(PACKAGE_BUILD) = -DCMAKE_BUILD_TYPE=Release -DRUMO_BUILD_TESTS=OFF -DCMAKE_COMPILE_WARNING_AS_ERROR=$(WARNINGS_AS_ERRORS)
 flags.$(BENCH_BUILD) = -DCMAKE_BUILD_TYPE=Release -DRUMO_BUILD_TESTS=OFF -DRUMO_BUILD_BENCHMARKS=ON
+flags.$(SANITIZE_BUILD) = -DCMAKE_CXX_COMPILER=g++ -DRUMO_SANITIZE=ON
+
+# The package and install cases test the files that go out, which the
+# sanitizer build's are not; every other case runs there too.
+SANITIZE_EXCLUDE = ^(Package|Install)\.
 
 .PHONY: all run unit test install package bench picture clean FORCE
 
@@ -31,8 +39,10 @@ unit: $(BUILD)/build.ninja
 
 # ctest runs the in-memory cases in parallel and those that start processes
 # one at a time. The package tests look for the package in RUMO_PACKAGE_BUILD.
-test: all package
+test: all package $(SANITIZE_BUILD)/build.ninja
+	cmake --build $(SANITIZE_BUILD)
 	cd $(BUILD) && RUMO_PACKAGE_BUILD='$(abspath $(PACKAGE_BUILD))' ctest -j $(TEST_JOBS) --output-on-failure
+	cd $(SANITIZE_BUILD) && ctest -j $(TEST_JOBS) --output-on-failure -E '$(SANITIZE_EXCLUDE)'
 
 install: $(BUILD)/build.ninja
 	cmake --build $(BUILD) --target rumo rumo_docs
@@ -51,7 +61,7 @@ picture:
 	doc/make-picture
 
 clean:
-	rm -rf $(BUILD) $(PACKAGE_BUILD) $(BENCH_BUILD) build-picture
+	rm -rf $(BUILD) $(PACKAGE_BUILD) $(BENCH_BUILD) $(SANITIZE_BUILD) build-picture
 
 # A build folder is configured again whenever its flags differ from those it
 # was configured with, which its configure-flags file holds.
