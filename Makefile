@@ -10,6 +10,11 @@ BENCH_BUILD ?= build-bench
 # The in-memory and process tests again, with AddressSanitizer and
 # UndefinedBehaviorSanitizer, built by g++.
 SANITIZE_BUILD ?= build-sanitize
+# The fuzz targets of fuzz/, built by clang with libFuzzer; each runs for
+# FUZZ_SECONDS in `make fuzz`, for FUZZ_TEST_SECONDS in `make test`.
+FUZZ_BUILD ?= build-fuzz
+FUZZ_SECONDS ?= 60
+FUZZ_TEST_SECONDS ?= 10
 PREFIX ?= /usr/local
 DESTDIR ?=
 
@@ -18,12 +23,13 @@ flags.$(BUILD) = -DCMAKE_COMPILE_WARNING_AS_ERROR=$(WARNINGS_AS_ERRORS) $(CMAKE_
 flags.$(PACKAGE_BUILD) = -DCMAKE_BUILD_TYPE=Release -DRUMO_BUILD_TESTS=OFF -DCMAKE_COMPILE_WARNING_AS_ERROR=$(WARNINGS_AS_ERRORS)
 flags.$(BENCH_BUILD) = -DCMAKE_BUILD_TYPE=Release -DRUMO_BUILD_TESTS=OFF -DRUMO_BUILD_BENCHMARKS=ON
 flags.$(SANITIZE_BUILD) = -DCMAKE_CXX_COMPILER=g++ -DRUMO_SANITIZE=ON
+flags.$(FUZZ_BUILD) = -DCMAKE_CXX_COMPILER=clang++ -DRUMO_BUILD_TESTS=OFF -DRUMO_BUILD_FUZZERS=ON
 
 # The package and install cases test the files that go out, which the
 # sanitizer build's are not; every other case runs there too.
 SANITIZE_EXCLUDE = ^(Package|Install)\.
 
-.PHONY: all run unit test install package bench picture clean FORCE
+.PHONY: all run unit test fuzz install package bench picture clean FORCE
 
 all: $(BUILD)/build.ninja
 	cmake --build $(BUILD)
@@ -39,10 +45,16 @@ unit: $(BUILD)/build.ninja
 
 # ctest runs the in-memory cases in parallel and those that start processes
 # one at a time. The package tests look for the package in RUMO_PACKAGE_BUILD.
-test: all package $(SANITIZE_BUILD)/build.ninja
+test: all package $(SANITIZE_BUILD)/build.ninja $(FUZZ_BUILD)/build.ninja
 	cmake --build $(SANITIZE_BUILD)
+	cmake --build $(FUZZ_BUILD)
 	cd $(BUILD) && RUMO_PACKAGE_BUILD='$(abspath $(PACKAGE_BUILD))' ctest -j $(TEST_JOBS) --output-on-failure
 	cd $(SANITIZE_BUILD) && ctest -j $(TEST_JOBS) --output-on-failure -E '$(SANITIZE_EXCLUDE)'
+	cd $(FUZZ_BUILD) && FUZZ_SECONDS=$(FUZZ_TEST_SECONDS) ctest -j $(TEST_JOBS) --output-on-failure
+
+fuzz: $(FUZZ_BUILD)/build.ninja
+	cmake --build $(FUZZ_BUILD)
+	cd $(FUZZ_BUILD) && FUZZ_SECONDS=$(FUZZ_SECONDS) ctest -j $(TEST_JOBS) --output-on-failure
 
 install: $(BUILD)/build.ninja
 	cmake --build $(BUILD) --target rumo rumo_docs
@@ -61,7 +73,7 @@ picture:
 	doc/make-picture
 
 clean:
-	rm -rf $(BUILD) $(PACKAGE_BUILD) $(BENCH_BUILD) $(SANITIZE_BUILD) build-picture
+	rm -rf $(BUILD) $(PACKAGE_BUILD) $(BENCH_BUILD) $(SANITIZE_BUILD) $(FUZZ_BUILD) build-picture
 
 # A build folder is configured again whenever its flags differ from those it
 # was configured with, which its configure-flags file holds.
