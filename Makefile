@@ -8,7 +8,8 @@ WARNINGS_AS_ERRORS ?= OFF
 PACKAGE_BUILD ?= build-package
 BENCH_BUILD ?= build-bench
 # The in-memory and process tests again, with AddressSanitizer and
-# UndefinedBehaviorSanitizer, built by g++.
+# UndefinedBehaviorSanitizer, built by g++; unoptimised, it builds in less
+# than half the time, and its reports show every frame.
 SANITIZE_BUILD ?= build-sanitize
 # The fuzz targets of fuzz/, built by clang with libFuzzer; each runs for
 # FUZZ_SECONDS in `make fuzz`, for FUZZ_TEST_SECONDS in `make test`.
@@ -22,7 +23,7 @@ DESTDIR ?=
 flags.$(BUILD) = -DCMAKE_COMPILE_WARNING_AS_ERROR=$(WARNINGS_AS_ERRORS) $(CMAKE_FLAGS)
 flags.$(PACKAGE_BUILD) = -DCMAKE_BUILD_TYPE=Release -DRUMO_BUILD_TESTS=OFF -DCMAKE_COMPILE_WARNING_AS_ERROR=$(WARNINGS_AS_ERRORS)
 flags.$(BENCH_BUILD) = -DCMAKE_BUILD_TYPE=Release -DRUMO_BUILD_TESTS=OFF -DRUMO_BUILD_BENCHMARKS=ON
-flags.$(SANITIZE_BUILD) = -DCMAKE_CXX_COMPILER=g++ -DRUMO_SANITIZE=ON
+flags.$(SANITIZE_BUILD) = -DCMAKE_CXX_COMPILER=g++ -DCMAKE_BUILD_TYPE=Debug -DRUMO_SANITIZE=ON
 flags.$(FUZZ_BUILD) = -DCMAKE_CXX_COMPILER=clang++ -DRUMO_BUILD_TESTS=OFF -DRUMO_BUILD_FUZZERS=ON
 
 # The package and install cases test the files that go out, which the
