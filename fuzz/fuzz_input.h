@@ -14,8 +14,7 @@ namespace rumo::fuzz {
 
 class HeapCopy {
  public:
-  HeapCopy(const unsigned char* data, std::size_t size)
-      : bytes_(std::make_unique<unsigned char[]>(size)), size_(size) {
+  HeapCopy(const unsigned char* data, std::size_t size) : bytes_(std::make_unique<unsigned char[]>(size)), size_(size) {
     std::copy_n(data, size, bytes_.get());
   }
   std::span<unsigned char> bytes() { return {bytes_.get(), size_}; }

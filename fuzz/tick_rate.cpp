@@ -74,7 +74,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // The value and its terminator, as getenv gives it, in a block of their size.
   const auto value = std::make_unique<char[]>(size + 1);
   std::copy_n(data, size, value.get());
-  require(rumo::parse_ticks_per_second(value.get()) == expected_rate(value.get()), "the rate is the number, or nothing");
+  require(rumo::parse_ticks_per_second(value.get()) == expected_rate(value.get()),
+          "the rate is the number, or nothing");
   check_refusal({reinterpret_cast<const char*>(data), size});
   return 0;
 }
