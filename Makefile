@@ -2,43 +2,95 @@
 BUILD ?= build
 CMAKE_FLAGS ?=
 TEST_JOBS ?= $(shell nproc)
+# CI sets it ON: a warning fails the normal build and the package's.
+WARNINGS_AS_ERRORS ?= OFF
 # The Debian package: a Release build of its own, without the tests.
 PACKAGE_BUILD ?= build-package
+BENCH_BUILD ?= build-bench
+# The in-memory and process tests again, with AddressSanitizer and
+# UndefinedBehaviorSanitizer, built by g++; unoptimised, it builds in less
+# than half the time, and its reports show every frame.
+SANITIZE_BUILD ?= build-sanitize
+# The fuzz targets of fuzz/, built by clang with libFuzzer; each runs for
+# FUZZ_SECONDS in `make fuzz`, for FUZZ_TEST_SECONDS in `make test`.
+FUZZ_BUILD ?= build-fuzz
+FUZZ_SECONDS ?= 60
+FUZZ_TEST_SECONDS ?= 10
+PREFIX ?= /usr/local
+DESTDIR ?=
 
-.PHONY: all run test package bench picture clean
+# The configuration of each build folder.
+flags.$(BUILD) = -DCMAKE_COMPILE_WARNING_AS_ERROR=$(WARNINGS_AS_ERRORS) $(CMAKE_FLAGS)
+flags.$(PACKAGE_BUILD) = -DCMAKE_BUILD_TYPE=Release -DRUMO_BUILD_TESTS=OFF -DCMAKE_COMPILE_WARNING_AS_ERROR=$(WARNINGS_AS_ERRORS)
+flags.$(BENCH_BUILD) = -DCMAKE_BUILD_TYPE=Release -DRUMO_BUILD_TESTS=OFF -DRUMO_BUILD_BENCHMARKS=ON
+flags.$(SANITIZE_BUILD) = -DCMAKE_CXX_COMPILER=g++ -DCMAKE_BUILD_TYPE=Debug -DRUMO_SANITIZE=ON
+flags.$(FUZZ_BUILD) = -DCMAKE_CXX_COMPILER=clang++ -DRUMO_BUILD_TESTS=OFF -DRUMO_BUILD_FUZZERS=ON
+
+# The package and install cases test the files that go out, which the
+# sanitizer build's are not; every other case runs there too.
+SANITIZE_EXCLUDE = ^(Package|Install)\.
+
+.PHONY: all run unit test fuzz install package bench picture clean FORCE
 
 all: $(BUILD)/build.ninja
 	cmake --build $(BUILD)
 
-$(BUILD)/build.ninja:
-	cmake -S . -B $(BUILD) -G Ninja $(CMAKE_FLAGS)
+run: $(BUILD)/build.ninja
+	cmake --build $(BUILD) --target rumo
+	$(BUILD)/rumo $(ARGS)
 
-run: all
-	./$(BUILD)/rumo $(ARGS)
+# The in-memory cases alone, for the edit-build-test loop.
+unit: $(BUILD)/build.ninja
+	cmake --build $(BUILD) --target rumo_unit_tests
+	$(BUILD)/rumo_unit_tests --gtest_brief=1
 
 # ctest runs the in-memory cases in parallel and those that start processes
 # one at a time. The package tests look for the package in RUMO_PACKAGE_BUILD.
-test: all package
+test: all package $(SANITIZE_BUILD)/build.ninja $(FUZZ_BUILD)/build.ninja
+	cmake --build $(SANITIZE_BUILD)
+	cmake --build $(FUZZ_BUILD)
 	cd $(BUILD) && RUMO_PACKAGE_BUILD='$(abspath $(PACKAGE_BUILD))' ctest -j $(TEST_JOBS) --output-on-failure
+	cd $(SANITIZE_BUILD) && ctest -j $(TEST_JOBS) --output-on-failure -E '$(SANITIZE_EXCLUDE)'
+	cd $(FUZZ_BUILD) && FUZZ_SECONDS=$(FUZZ_TEST_SECONDS) ctest -j $(TEST_JOBS) --output-on-failure
 
-package:
-	cmake -S . -B $(PACKAGE_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DRUMO_BUILD_TESTS=OFF
+fuzz: $(FUZZ_BUILD)/build.ninja
+	cmake --build $(FUZZ_BUILD)
+	cd $(FUZZ_BUILD) && FUZZ_SECONDS=$(FUZZ_SECONDS) ctest -j $(TEST_JOBS) --output-on-failure
+
+install: $(BUILD)/build.ninja
+	cmake --build $(BUILD) --target rumo rumo_docs
+	DESTDIR='$(DESTDIR)' cmake --install $(BUILD) --prefix '$(PREFIX)'
+
+package: $(PACKAGE_BUILD)/build.ninja
 	cmake --build $(PACKAGE_BUILD) --target package
 
 # Benchmarks: an optimised build of its own, then every measurement in one
 # table, printed alone; what the build and the benchmark library say goes
 # to the log that the table's last line names.
 bench:
-	@mkdir -p build-bench
-	@echo "Building build-bench and measuring, about two and a half minutes..."
-	@{ cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DRUMO_BUILD_TESTS=OFF \
-	     -DRUMO_BUILD_BENCHMARKS=ON && cmake --build build-bench; } >build-bench/benchmarks.log 2>&1 \
-	  || { tail -n 30 build-bench/benchmarks.log; echo "The build failed: build-bench/benchmarks.log"; exit 1; }
-	@bench/run_benchmarks build-bench build-bench/benchmarks.log
+	@mkdir -p $(BENCH_BUILD)
+	@echo "Building $(BENCH_BUILD) and measuring, about two and a half minutes..."
+	@{ $(MAKE) --no-print-directory $(BENCH_BUILD)/build.ninja && cmake --build $(BENCH_BUILD); } \
+	  >$(BENCH_BUILD)/benchmarks.log 2>&1 \
+	  || { tail -n 30 $(BENCH_BUILD)/benchmarks.log; echo "The build failed: $(BENCH_BUILD)/benchmarks.log"; exit 1; }
+	@bench/run_benchmarks $(BENCH_BUILD) $(BENCH_BUILD)/benchmarks.log
 
 # The animated picture of the README, recorded from the real program; not part of the tests.
 picture:
 	doc/make-picture
 
 clean:
-	rm -rf $(BUILD) $(PACKAGE_BUILD)
+	rm -rf $(BUILD) $(PACKAGE_BUILD) $(BENCH_BUILD) $(SANITIZE_BUILD) $(FUZZ_BUILD) build-picture
+
+# A build folder is configured again whenever its flags differ from those it
+# was configured with, which its configure-flags file holds.
+quoted = '$(subst ','\'',$(strip $(1)))'
+%/configure-flags: FORCE
+	@mkdir -p $*
+	@printf '%s\n' $(call quoted,$(flags.$*)) | cmp -s - $@ || printf '%s\n' $(call quoted,$(flags.$*)) >$@
+
+%/build.ninja: %/configure-flags
+	cmake -S . -B $* -G Ninja $(flags.$*)
+	@touch $@
+
+.PRECIOUS: %/configure-flags %/build.ninja

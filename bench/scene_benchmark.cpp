@@ -51,7 +51,10 @@ void BM_Pass(benchmark::State& state) {
   ScreenlessPlatform platform(screen.get());
   off_t required = 0;
   for (auto _ : state) {
-    ftruncate(screen.get(), 0);
+    if (ftruncate(screen.get(), 0) != 0) {
+      state.SkipWithError("the screen file cannot be emptied");
+      break;
+    }
     lseek(screen.get(), 0, SEEK_SET);
     rumo::Scene scene(platform);
     start_scene(scene);

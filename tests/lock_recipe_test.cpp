@@ -82,10 +82,11 @@ class LockRecipe : public ::testing::TestWithParam<LockCase> {
     return o;
   }
 
-  void inner_tmux(const std::string& arguments) const {
+  // True when the inner server did as told.
+  bool inner_tmux(const std::string& arguments) const {
     const std::string command =
         "TERM=" + kTerm + " tmux -S " + shell_quote(socket_) + " " + arguments + " >/dev/null 2>&1";
-    std::system(command.c_str());
+    return std::system(command.c_str()) == 0;
   }
 
   std::string root_ = [] {
@@ -104,7 +105,7 @@ TEST_P(LockRecipe, OnlyTheRightPasswordShowsTheSession) {
   TmuxSession outer(client_of_inner_server(recipe));
   ASSERT_TRUE(shows(outer.wait_for_screen([](const auto& s) { return shows(s, kMarker); }), kMarker));
 
-  inner_tmux("lock-session");
+  ASSERT_TRUE(inner_tmux("lock-session"));
   ASSERT_TRUE(has_rumo_scene(outer.wait_for_screen(has_rumo_scene))) << joined(outer.screen());
   if (c.at_animation.empty()) {
     outer.signal_rumo(SIGTERM);

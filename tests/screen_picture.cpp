@@ -40,7 +40,7 @@ ScreenPicture& ScreenPicture::put(int row, int col, const std::string& text) {
       continue;
     }
     if (c < cells.size()) cells[c] = ch;
-    if (c + 1 < cells.size()) cells[c + 1] = kAmbiguous.count(ch) ? " " : "";
+    if (c + 1 < cells.size()) cells[c + 1].assign(kAmbiguous.count(ch), ' ');
     c += 2;
   }
   return *this;
