@@ -27,8 +27,9 @@ flags.$(SANITIZE_BUILD) = -DCMAKE_CXX_COMPILER=g++ -DCMAKE_BUILD_TYPE=Debug -DRU
 flags.$(FUZZ_BUILD) = -DCMAKE_CXX_COMPILER=clang++ -DRUMO_BUILD_TESTS=OFF -DRUMO_BUILD_FUZZERS=ON
 
 # The package and install cases test the files that go out, which the
-# sanitizer build's are not; every other case runs there too.
-SANITIZE_EXCLUDE = ^(Package|Install)\.
+# sanitizer build's are not, and AddressSanitizer cannot start without the
+# signal stack one case refuses; every other case runs there too.
+SANITIZE_EXCLUDE = ^(Package|Install)\.|RefusedCalls.*/SignalStack$$
 
 .PHONY: all run unit test fuzz install package bench picture clean FORCE
 

@@ -4,8 +4,6 @@
 // What is written is valid in the target codeset and within its bound, and in
 // UTF-8 a blank follows each double-byte character measured narrow, and no
 // other.
-#include <sys/mman.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -89,23 +87,6 @@ constexpr std::array kTargets = {Target{"UTF-8", 3, valid_utf8}, Target{"EUC-JP"
 constexpr std::array kMeasuredWidths = {0, 1, 2};  // 0: not measured
 
 // What was written to a memory file, which closes with it.
-class Written {
- public:
-  Written() : fd_(memfd_create("rumo-fuzz-text", 0)) { require(fd_ >= 0, "a memory file to write to"); }
-  ~Written() { close(fd_); }
-  Written(const Written&) = delete;
-  Written& operator=(const Written&) = delete;
-  int fd() const { return fd_; }
-  std::string bytes() const {
-    std::string all(static_cast<std::size_t>(lseek(fd_, 0, SEEK_END)), '\0');
-    require(pread(fd_, all.data(), all.size(), 0) == static_cast<ssize_t>(all.size()), "the written bytes read back");
-    return all;
-  }
-
- private:
-  int fd_;
-};
-
 // The length of the character at the front of `text`, as the encoder splits it.
 std::size_t character_length(std::string_view text) {
   return text.size() >= 2 && rumo::is_sjis_lead_byte(static_cast<unsigned char>(text[0])) &&
@@ -134,13 +115,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     encoder.set_measured_width(character, width);
     if (width == 1 && encoder.codeset() == rumo::Codeset::kUtf8 && encoder.glyph(character) != "??") ++padding;
   }
-  Written written;
-  {
-    rumo::OutputBuffer out(written.fd(), nullptr);
-    encoder.append(text, out);
-    out.flush();
-  }
-  const std::string bytes = written.bytes();
+  rumo::OutputBuffer out;
+  encoder.append(text, out);
+  const std::string_view bytes = out.pending();
 
   require(bytes.size() <= target.most_bytes_per_byte * text.size(), "never more output than its bound");
   require(target.valid(bytes), "never an invalid sequence written");

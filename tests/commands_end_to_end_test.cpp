@@ -23,16 +23,12 @@ void write_script(const std::string& path, const std::string& body) {
   chmod(path.c_str(), 0755);
 }
 
-bool scene_is_up(const std::vector<std::string>& screen) {
-  return screen.size() >= 8 && screen[7].find("ﾛ.Oﾛ") != std::string::npos;
-}
-
-bool scene_is_gone(const std::vector<std::string>& screen) { return !scene_is_up(screen); }
+bool scene_is_gone(const std::vector<std::string>& screen) { return !scene_is_showing(screen); }
 
 // The lone cycle of the mount's first frame, which then stands for 120 ticks:
 // a key pressed now falls into that wait.
 bool first_frame_is_up(const std::vector<std::string>& screen) {
-  return scene_is_up(screen) && screen.size() >= 10 && screen[9].find("/■") != std::string::npos;
+  return scene_is_showing(screen) && screen.size() >= 10 && screen[9].find("/■") != std::string::npos;
 }
 
 // A session whose PATH starts with a folder of its own, holding an OASYS that
@@ -75,8 +71,8 @@ TEST_P(EscapeKeys, RunOasysOnceInACookedTerminalThenCarryOn) {
   session.wait_for_screen(first_frame_is_up);
   session.send_keys(GetParam().keys);
   const auto back = session.wait_for_screen(
-      [&](const std::vector<std::string>& s) { return count_lines(out_ + "/oasys.count") == 1 && scene_is_up(s); });
-  EXPECT_TRUE(scene_is_up(back));
+      [&](const std::vector<std::string>& s) { return count_lines(out_ + "/oasys.count") == 1 && scene_is_showing(s); });
+  EXPECT_TRUE(scene_is_showing(back));
   EXPECT_EQ(count_lines(out_ + "/oasys.count"), 1);
   EXPECT_EQ(read_file(out_ + "/oasys.tty"), "tty\n");
   const std::string stty = read_file(out_ + "/oasys.stty");
@@ -100,13 +96,13 @@ INSTANTIATE_TEST_SUITE_P(Keys, EscapeKeys,
 TEST_F(HandOver, CursorIsShownWhileTheOtherProgramRuns) {
   write_script(bin_ + "/OASYS", "touch " + out_ + "/started\nwhile [ ! -e " + out_ + "/go ]; do sleep 0.05; done\n");
   TmuxSession session(options());
-  session.wait_for_screen(scene_is_up);
+  session.wait_for_screen(scene_is_showing);
   session.send_keys({"Escape"});
   session.wait_for_screen([&](const auto&) { return std::filesystem::exists(out_ + "/started"); });
   EXPECT_TRUE(session.cursor_visible());
   EXPECT_TRUE(scene_is_gone(session.screen()));
   std::ofstream(out_ + "/go");
-  EXPECT_TRUE(scene_is_up(session.wait_for_screen(scene_is_up)));
+  EXPECT_TRUE(scene_is_showing(session.wait_for_screen(scene_is_showing)));
   EXPECT_FALSE(session.cursor_visible());
 }
 
@@ -125,11 +121,11 @@ TEST_P(CommandLines, RunAsTypedEachTimeAnotherKeyIsPressed) {
     for (std::size_t at; (at = arg.find("OUT")) != std::string::npos;) arg.replace(at, 3, out_ + "/out");
   }
   TmuxSession session(options(args));
-  session.wait_for_screen(scene_is_up);
+  session.wait_for_screen(scene_is_showing);
   for (int press = 1; press <= 2; ++press) {
     session.send_literal(press == 1 ? "a" : "é");
     session.wait_for_screen(
-        [&](const auto& s) { return count_lines(out_ + "/out") == press && scene_is_up(s); });
+        [&](const auto& s) { return count_lines(out_ + "/out") == press && scene_is_showing(s); });
   }
   EXPECT_EQ(read_file(out_ + "/out"), GetParam().expected + GetParam().expected);
   EXPECT_TRUE(session.running());
@@ -167,7 +163,7 @@ TEST_P(Interpreters, MissingOrUnusableInterpreter) {
     o.env["COMSPEC"] = comspec;
   }
   TmuxSession session(o);
-  session.wait_for_screen(scene_is_up);
+  session.wait_for_screen(scene_is_showing);
   session.send_keys({"Escape"});
   if (GetParam().ends) {
     EXPECT_EQ(session.wait_for_exit(), 1);
@@ -176,8 +172,8 @@ TEST_P(Interpreters, MissingOrUnusableInterpreter) {
     EXPECT_EQ(session.stty_after(), session.stty_before());
     EXPECT_TRUE(session.cursor_visible());
   } else {
-    const auto back = session.wait_for_screen(scene_is_up);
-    EXPECT_TRUE(scene_is_up(back));
+    const auto back = session.wait_for_screen(scene_is_showing);
+    EXPECT_TRUE(scene_is_showing(back));
     EXPECT_TRUE(session.running());
     EXPECT_EQ(count_lines(out_ + "/oasys.count"), 0);
     const std::string all = joined(back, "");

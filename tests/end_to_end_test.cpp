@@ -27,24 +27,6 @@ TmuxOptions slow_run() {
   return options;
 }
 
-ScreenPicture launch_scene() {
-  ScreenPicture picture;
-  picture.put(2, 5, "                         *             ☆ ‥         *     ");
-  picture.put(4, 5, "       *                                     *             *   ");
-  picture.put(8, 9, ". ﾛO..ﾛ. ﾛ.Oﾛ｡..ﾛ..｡");
-  picture.put(8, 53, " .O.ﾛ｡ ..ﾛ. Oﾛ.｡O.ﾛ ");
-  return picture;
-}
-
-// The scene of the first minute, with the clock pinned, and a four-row
-// frame of the figure at its home position.
-ScreenPicture scene_with_figure(const std::array<std::string, 4>& figure) {
-  ScreenPicture picture = launch_scene();
-  picture.put(1, 1, "1995/4/7(金) 09:05");
-  for (int row = 0; row < 4; ++row) picture.put(7 + row, 36, figure[row]);
-  return picture;
-}
-
 using ScreenTest = std::function<bool(const std::vector<std::string>&)>;
 
 // Whether the screen comes to pass `test` before the deadline.
@@ -52,13 +34,9 @@ bool comes_to(const TmuxSession& session, const ScreenTest& test, milliseconds d
   return test(session.wait_for_screen(test, deadline));
 }
 
-bool has_rumo_scene(const std::vector<std::string>& screen) {
-  return screen.size() >= 8 && screen[7].find("ﾛ.Oﾛ") != std::string::npos;
-}
-
 TEST(EndToEnd, FirstFrameShowsTheSceneAsLaidOut) {
   TmuxSession session(slow_run());
-  const ScreenPicture expected = scene_with_figure({"   _｡｡_  ", "   .┴.  ", "    ■    ", "   /■ﾟ   "});
+  const ScreenPicture expected = scene_with_figure(kCycleAlone);
   const auto screen =
       session.wait_for_screen([&](const std::vector<std::string>& s) { return s == expected.rows(); });
   EXPECT_EQ(screen, expected.rows());
@@ -114,7 +92,7 @@ TEST_P(WayOut, GivesTheUsersScreenBack) {
   TmuxOptions options = slow_run();
   options.prefix = "printf 'earlier one\\nearlier two\\n';";
   TmuxSession session(options);
-  ASSERT_TRUE(comes_to(session, has_rumo_scene));
+  ASSERT_TRUE(comes_to(session, scene_is_showing));
   EXPECT_TRUE(session.alternate_on());
   if (c.keys.empty()) {
     session.signal_rumo(c.signo);
@@ -160,7 +138,7 @@ TEST(EndToEnd, StopAndContinue) {
   TmuxOptions options = slow_run();
   options.job_control = true;
   TmuxSession session(options);
-  ASSERT_TRUE(comes_to(session, has_rumo_scene));
+  ASSERT_TRUE(comes_to(session, scene_is_showing));
   EXPECT_TRUE(session.alternate_on());
   const std::string raw = session.stty_now();
   ASSERT_NE(raw, session.stty_before());
@@ -169,10 +147,10 @@ TEST(EndToEnd, StopAndContinue) {
   EXPECT_EQ(session.stty_now(), session.stty_before());
   EXPECT_TRUE(session.cursor_visible());
   EXPECT_FALSE(session.alternate_on());
-  EXPECT_FALSE(has_rumo_scene(session.screen()));
+  EXPECT_FALSE(scene_is_showing(session.screen()));
   session.continue_job();
   EXPECT_TRUE(session.wait_for([&] { return !session.stopped() && session.stty_now() == raw; }));
-  EXPECT_TRUE(comes_to(session, has_rumo_scene));
+  EXPECT_TRUE(comes_to(session, scene_is_showing));
   EXPECT_TRUE(session.alternate_on());
   EXPECT_FALSE(session.cursor_visible());
   EXPECT_TRUE(session.running());
@@ -205,7 +183,7 @@ TEST_P(Edges, TextAtTheTopLeftAndThePromptOnALineOfItsOwn) {
   for (const auto& [name, value] : c.env) options.env[name] = value;
   TmuxSession session(options);
   if (!c.keys.empty() || c.signo != 0) {
-    ASSERT_TRUE(comes_to(session, has_rumo_scene));
+    ASSERT_TRUE(comes_to(session, scene_is_showing));
     if (c.signo != 0) session.signal_rumo(c.signo);
     session.send_keys(c.keys);
   }
@@ -261,7 +239,7 @@ TEST(Repaint, AfterAStopAndFg) {
   TmuxOptions options = slow_run();
   options.job_control = true;
   TmuxSession session(options);
-  ASSERT_TRUE(comes_to(session, has_rumo_scene));
+  ASSERT_TRUE(comes_to(session, scene_is_showing));
   session.signal_rumo(SIGTSTP);
   ASSERT_TRUE(session.wait_for([&] { return session.stopped(); }));
   // The shell's cursor, where it stood when rumo started.
@@ -274,9 +252,9 @@ TEST(Repaint, AfterAStopAndFg) {
 
 TEST(Repaint, AfterTheWindowIsWipedFromOutsideAndResized) {
   TmuxSession session(slow_run());
-  ASSERT_TRUE(comes_to(session, has_rumo_scene));
+  ASSERT_TRUE(comes_to(session, scene_is_showing));
   session.wipe();
-  ASSERT_TRUE(comes_to(session, [](const auto& s) { return !has_rumo_scene(s); }));
+  ASSERT_TRUE(comes_to(session, [](const auto& s) { return !scene_is_showing(s); }));
   session.resize(80, 24);
   EXPECT_TRUE(comes_to(session, stars_and_strips_back, seconds(20))) << joined(session.screen());
   EXPECT_TRUE(session.running());
@@ -289,7 +267,7 @@ TEST(Repaint, NoneWhileACommandHasTheScreen) {
   options.env["COMSPEC"] = "/bin/sh";
   options.args = {"printf 'command screen'; read line; printf 'after'; read line"};
   TmuxSession session(options);
-  ASSERT_TRUE(comes_to(session, has_rumo_scene));
+  ASSERT_TRUE(comes_to(session, scene_is_showing));
   session.send_keys({"x"});
   ASSERT_TRUE(session.wait_for_text(1, "command screen"));
   session.resize(70, 20);
@@ -300,7 +278,7 @@ TEST(Repaint, NoneWhileACommandHasTheScreen) {
   EXPECT_EQ(screen[0], "command screen");
   for (std::size_t row = 2; row < screen.size(); ++row) EXPECT_EQ(screen[row], "") << joined(screen);
   session.send_keys({"Enter"});
-  EXPECT_TRUE(comes_to(session, has_rumo_scene));
+  EXPECT_TRUE(comes_to(session, scene_is_showing));
   session.signal_rumo(SIGTERM);
   EXPECT_EQ(session.wait_for_exit(), 128 + SIGTERM);
 }

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "screen_picture.h"
 #include "tmux_session.h"
 
 namespace rumo::testing {
@@ -34,10 +35,6 @@ std::string prompt(int attempt) { return kPromptStem + std::to_string(attempt) +
 
 bool shows(const std::vector<std::string>& screen, const std::string& text) {
   return joined(screen).find(text) != std::string::npos;
-}
-
-bool has_rumo_scene(const std::vector<std::string>& screen) {
-  return screen.size() >= 8 && screen[7].find("ﾛ.Oﾛ") != std::string::npos;
 }
 
 struct LockCase {
@@ -106,7 +103,7 @@ TEST_P(LockRecipe, OnlyTheRightPasswordShowsTheSession) {
   ASSERT_TRUE(shows(outer.wait_for_screen([](const auto& s) { return shows(s, kMarker); }), kMarker));
 
   ASSERT_TRUE(inner_tmux("lock-session"));
-  ASSERT_TRUE(has_rumo_scene(outer.wait_for_screen(has_rumo_scene))) << joined(outer.screen());
+  ASSERT_TRUE(scene_is_showing(outer.wait_for_screen(scene_is_showing))) << joined(outer.screen());
   if (c.at_animation.empty()) {
     outer.signal_rumo(SIGTERM);
   } else {

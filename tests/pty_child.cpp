@@ -9,7 +9,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <clocale>
 #include <cstdio>
+#include <cwchar>
 #include <cstdlib>
 #include <sstream>
 #include <stdexcept>
@@ -18,6 +20,19 @@
 
 namespace rumo::testing {
 namespace {
+
+// The C library's width of a UTF-8 character.
+int columns_of(const std::string& character) {
+  const locale_t utf8 = newlocale(LC_CTYPE_MASK, "C.UTF-8", nullptr);
+  const locale_t previous = uselocale(utf8);
+  wchar_t wide = 0;
+  std::mbstate_t state{};
+  std::mbrtowc(&wide, character.data(), character.size(), &state);
+  const int width = wcwidth(wide);
+  uselocale(previous);
+  freelocale(utf8);
+  return width;
+}
 
 // In the child that leads the session: forks the job, which returns to go
 // on, and stays behind as its shell.
@@ -55,7 +70,9 @@ PtyChild::PtyChild(Body body, ChildOptions options) : PtyChild(body, std::string
 PtyChild::PtyChild(const std::string& program, ChildOptions options) : PtyChild(Body(), program, options) {}
 
 PtyChild::PtyChild(const Body& body, const std::string& program, const ChildOptions& options)
-    : job_(options.job != ChildOptions::Job::kNone), answer_width_(options.answer_width) {
+    : job_(options.job != ChildOptions::Job::kNone),
+      answer_width_(options.answer_width),
+      ambiguous_answer_(options.ambiguous_answer) {
   winsize size = {};
   size.ws_row = 25;
   size.ws_col = 80;
@@ -132,9 +149,16 @@ bool PtyChild::pump(int timeout_ms) {
     if (n > 0) output_.append(chunk, static_cast<std::size_t>(n));
   }
   // Play the terminal: every cursor report request gets its answer.
-  for (std::size_t at; answer_width_ > 0 && (at = output_.find("\x1b[6n", answered_)) != std::string::npos;) {
+  for (std::size_t at; (answer_width_ > 0 || ambiguous_answer_ > 0) &&
+                       (at = output_.find("\x1b[6n", answered_)) != std::string::npos;) {
+    int width = answer_width_;
+    if (ambiguous_answer_ > 0) {
+      // The request is the probe row's position, the character, the query.
+      const std::size_t glyph = output_.rfind("H", at) + 1;
+      width = columns_of(output_.substr(glyph, at - glyph)) == 2 ? 2 : ambiguous_answer_;
+    }
     answered_ = at + 4;
-    write("\x1b[2;" + std::to_string(1 + answer_width_) + "R");
+    write("\x1b[2;" + std::to_string(1 + width) + "R");
   }
   return !(fds[1].revents & (POLLIN | POLLHUP));
 }

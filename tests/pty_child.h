@@ -27,6 +27,9 @@ struct ChildOptions {
   // How wide the parent, playing the terminal, answers every character of
   // the width probe; 0 leaves the probe unanswered.
   int answer_width = 2;
+  // Instead, when not 0: answered as a terminal that gives a character of
+  // East Asian ambiguous width this many columns, and a wide one two.
+  int ambiguous_answer = 0;
   // For a body: whether the platform watches commands through process
   // descriptors.
   bool process_descriptors = true;
@@ -100,6 +103,7 @@ class PtyChild {
   int ended_ = -1;  // read end of a pipe that closes when the child ends
   pid_t pid_ = -1;
   int answer_width_;
+  int ambiguous_answer_;
   termios before_{};
   std::string output_;
   std::size_t answered_ = 0;

@@ -25,12 +25,16 @@ bool is_single_column(const std::string& ch) {
 
 }  // namespace
 
-ScreenPicture::ScreenPicture(int rows, int cols)
-    : cells_(static_cast<std::size_t>(rows), std::vector<std::string>(static_cast<std::size_t>(cols), " ")) {}
+ScreenPicture::ScreenPicture(int rows, int cols, int row_offset, int col_offset)
+    : cells_(static_cast<std::size_t>(rows), std::vector<std::string>(static_cast<std::size_t>(cols), " ")),
+      row_offset_(row_offset),
+      col_offset_(col_offset) {}
 
 ScreenPicture& ScreenPicture::put(int row, int col, const std::string& text) {
-  auto& cells = cells_.at(static_cast<std::size_t>(row - 1));
-  std::size_t c = static_cast<std::size_t>(col - 1);
+  const auto window_row = static_cast<std::size_t>(row + row_offset_ - 1);
+  if (window_row >= cells_.size()) return *this;
+  auto& cells = cells_[window_row];
+  std::size_t c = static_cast<std::size_t>(col + col_offset_ - 1);
   for (std::size_t i = 0; i < text.size();) {
     const std::string ch = text.substr(i, utf8_length(static_cast<unsigned char>(text[i])));
     i += ch.size();
@@ -39,8 +43,10 @@ ScreenPicture& ScreenPicture::put(int row, int col, const std::string& text) {
       c += 1;
       continue;
     }
-    if (c < cells.size()) cells[c] = ch;
-    if (c + 1 < cells.size()) cells[c + 1].assign(kAmbiguous.count(ch), ' ');
+    if (c + 1 < cells.size()) {
+      cells[c] = ch;
+      cells[c + 1].assign(kAmbiguous.count(ch), ' ');
+    }
     c += 2;
   }
   return *this;
@@ -57,6 +63,25 @@ std::vector<std::string> ScreenPicture::rows() const {
   std::vector<std::string> all;
   for (int r = 1; r <= static_cast<int>(cells_.size()); ++r) all.push_back(row(r));
   return all;
+}
+
+ScreenPicture launch_scene(ScreenPicture picture) {
+  picture.put(2, 5, "                         *             ☆ ‥         *     ");
+  picture.put(4, 5, "       *                                     *             *   ");
+  picture.put(8, 9, ". ﾛO..ﾛ. ﾛ.Oﾛ｡..ﾛ..｡");
+  picture.put(8, 53, " .O.ﾛ｡ ..ﾛ. Oﾛ.｡O.ﾛ ");
+  return picture;
+}
+
+ScreenPicture scene_with_figure(const std::array<std::string, 4>& figure, ScreenPicture picture) {
+  picture = launch_scene(picture);
+  picture.put(1, 1, "1995/4/7(金) 09:05");
+  for (int row = 0; row < 4; ++row) picture.put(7 + row, 36, figure[static_cast<std::size_t>(row)]);
+  return picture;
+}
+
+bool scene_is_showing(const std::vector<std::string>& screen) {
+  return screen.size() >= 8 && screen[7].find("ﾛ.Oﾛ") != std::string::npos;
 }
 
 }  // namespace rumo::testing

@@ -13,16 +13,13 @@
 
 #include "pty_child.h"
 #include "temp_dir.h"
+#include "screen_picture.h"
 #include "tmux_session.h"
 
 namespace rumo::testing {
 namespace {
 
 using std::chrono::seconds;
-
-bool scene_is_up(const std::vector<std::string>& screen) {
-  return screen.size() >= 8 && screen[7].find("ﾛ.Oﾛ") != std::string::npos;
-}
 
 TmuxOptions slow_run() {
   TmuxOptions options;
@@ -47,7 +44,7 @@ TEST_P(DescriptionFlags, AreAsFoundForTheProgramRunNext) {
   options.job_control = c.job_control;
   options.suffix = c.suffix;
   TmuxSession session(options);
-  ASSERT_TRUE(scene_is_up(session.wait_for_screen(scene_is_up)));
+  ASSERT_TRUE(scene_is_showing(session.wait_for_screen(scene_is_showing)));
   c.act(session);
   EXPECT_EQ(session.wait_for_exit(), c.status);
   EXPECT_FALSE(session.nonblocking_after());
@@ -73,7 +70,7 @@ void stop_background_foreground(const TmuxSession& session) {
   ASSERT_TRUE(session.wait_for([&] { return session.stops() == 2; }));
   session.clear_in_shell();
   session.continue_job();
-  ASSERT_TRUE(scene_is_up(session.wait_for_screen(scene_is_up, seconds(20))));
+  ASSERT_TRUE(scene_is_showing(session.wait_for_screen(scene_is_showing, seconds(20))));
   session.signal_rumo(SIGTERM);
 }
 
@@ -171,7 +168,7 @@ TmuxOptions job(std::vector<std::string> command_line = {}) {
 
 TEST(JobControl, AShellThatPutRumoInTheBackgroundKeepsTheTerminal) {
   TmuxSession session(job({"touch started; while [ ! -e done ]; do sleep 0.05; done"}));
-  ASSERT_TRUE(scene_is_up(session.wait_for_screen(scene_is_up)));
+  ASSERT_TRUE(scene_is_showing(session.wait_for_screen(scene_is_showing)));
   session.send_keys({"x"});
   ASSERT_TRUE(session.wait_for([&] { return std::filesystem::exists(session.dir() + "/started"); }));
   session.send_keys({"C-z"});
@@ -181,9 +178,9 @@ TEST(JobControl, AShellThatPutRumoInTheBackgroundKeepsTheTerminal) {
   std::ofstream(session.dir() + "/done");
   // The command has ended: rumo, in the background, stops for the terminal.
   ASSERT_TRUE(session.wait_for([&] { return session.stops() == 2; }));
-  EXPECT_FALSE(scene_is_up(session.screen()));
+  EXPECT_FALSE(scene_is_showing(session.screen()));
   session.continue_job();
-  EXPECT_TRUE(scene_is_up(session.wait_for_screen(scene_is_up)));
+  EXPECT_TRUE(scene_is_showing(session.wait_for_screen(scene_is_showing)));
   session.signal_rumo(SIGTERM);
   EXPECT_EQ(session.wait_for_exit(), 128 + SIGTERM);
 }
@@ -218,7 +215,7 @@ TEST_P(CommandStops, StopRumoWithItAndFgContinuesBoth) {
                                          : "touch started; while [ ! -e done ]; do sleep 0.05; done"});
   if (!c.process_descriptors) options.prefix = std::string(REFUSE_SYSCALL) + " pidfd_open 38";  // ENOSYS
   TmuxSession session(options);
-  ASSERT_TRUE(scene_is_up(session.wait_for_screen(scene_is_up)));
+  ASSERT_TRUE(scene_is_showing(session.wait_for_screen(scene_is_showing)));
   session.send_keys({"x"});
   ASSERT_TRUE(session.wait_for([&] { return std::filesystem::exists(session.dir() + "/started"); }));
   if (!c.by_itself) session.send_keys({"C-z"});
@@ -226,7 +223,7 @@ TEST_P(CommandStops, StopRumoWithItAndFgContinuesBoth) {
   if (!c.by_itself) std::ofstream(session.dir() + "/done");
   session.continue_job();
   EXPECT_TRUE(session.wait_for([&] { return std::filesystem::exists(session.dir() + "/done"); }));
-  EXPECT_TRUE(scene_is_up(session.wait_for_screen(scene_is_up)));
+  EXPECT_TRUE(scene_is_showing(session.wait_for_screen(scene_is_showing)));
   session.signal_rumo(SIGTERM);
   EXPECT_EQ(session.wait_for_exit(), 128 + SIGTERM);
 }

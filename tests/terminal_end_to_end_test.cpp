@@ -8,6 +8,8 @@
 
 #include "japanese_locales.h"
 #include "platform/commands/command_line.h"
+#include "platform/process/shown_safely.h"
+#include "platform/screen/width_probe.h"
 #include "pty_child.h"
 #include "screen_picture.h"
 #include "tmux_session.h"
@@ -150,6 +152,53 @@ INSTANTIATE_TEST_SUITE_P(
         // hold: both characters are drawn one column wide and padded.
         LocaleCase{"CLocaleAsUtf8", "C", "\xE2\x98\x86  \xE2\x80\xA5 ", "\xEF\xBE\x9B.O"}),
     [](const auto& p) { return std::string(p.param.name); });
+
+// Told the width of an ambiguous-width character, as GNU screen's blanker
+// must be, rumo asks nothing and draws as a terminal's answers would make it.
+class AmbiguousWidth : public ::testing::TestWithParam<int> {};
+
+TEST_P(AmbiguousWidth, IsToldInsteadOfAskedAndDrawsAsTheAnswersWould) {
+  auto env = pinned_clock();
+  env.insert({{"TERM", "xterm"}, {"RUMO_TICKS_PER_SECOND", "1"}, {"PATH", "/usr/bin:/bin"}});
+  const std::string saddle = "_\uFF61\uFF61_";
+  ChildOptions told = bare_pty(env);
+  told.env["RUMO_AMBIGUOUS_WIDTH"] = std::to_string(GetParam());
+  PtyChild told_rumo(RUMO_BINARY, told);
+  ASSERT_TRUE(told_rumo.read_until(saddle));
+  EXPECT_EQ(told_rumo.output().find("\x1b[6n"), std::string::npos);
+
+  ChildOptions asked = bare_pty(env);
+  asked.ambiguous_answer = GetParam();
+  PtyChild asked_rumo(RUMO_BINARY, asked);
+  ASSERT_TRUE(asked_rumo.read_until(saddle));
+  const std::string& probed = asked_rumo.output();
+  const std::size_t after_probe = probed.find(kWidthProbeCleanup);
+  ASSERT_NE(after_probe, std::string::npos);
+  const std::string scene = probed.substr(after_probe + kWidthProbeCleanup.size());
+  const std::string drawn = told_rumo.output().substr(kTakeBytes.size());
+  const std::size_t end = std::min(scene.find(saddle), drawn.find(saddle));
+  EXPECT_EQ(drawn.substr(0, end), scene.substr(0, end));
+  EXPECT_TRUE(ends_by_sigterm(told_rumo));
+  EXPECT_TRUE(ends_by_sigterm(asked_rumo));
+}
+
+INSTANTIATE_TEST_SUITE_P(Columns, AmbiguousWidth, ::testing::Values(1, 2),
+                         [](const auto& p) { return p.param == 1 ? std::string("One") : std::string("Two"); });
+
+class BadAmbiguousWidth : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(BadAmbiguousWidth, IsRefusedBeforeTheTerminalIsTouched) {
+  ChildOptions options;
+  options.env["RUMO_AMBIGUOUS_WIDTH"] = GetParam();
+  PtyChild rumo(RUMO_BINARY, options);
+  EXPECT_TRUE(exited_with(rumo.wait_exit(), 1));
+  EXPECT_EQ(rumo.output(), "rumo: RUMO_AMBIGUOUS_WIDTH must be 1 or 2, the columns the terminal gives an "
+                           "ambiguous-width character, not \"" + shown_safely(GetParam()) + "\"\r\n");
+  EXPECT_TRUE(same_settings(rumo.settings(), rumo.settings_before()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, BadAmbiguousWidth, ::testing::Values("0", "3", "", "one", "1 ", "\x1b[2J"),
+                         [](const auto& p) { return "Case" + std::to_string(p.index); });
 
 }  // namespace
 }  // namespace rumo::testing

@@ -28,19 +28,20 @@ int write_fully(int fd, std::string_view bytes) {
   return 0;
 }
 
-void write_now(int fd, std::string_view bytes, int patience_ms) {
+std::string_view write_now(int fd, std::string_view bytes, int patience_ms) {
   while (!bytes.empty()) {
     pollfd p = {fd, POLLOUT, 0};
     const int ready = poll(&p, 1, patience_ms);
     if (ready < 0 && errno == EINTR) continue;
-    if (ready <= 0 || (p.revents & POLLOUT) == 0) return;
+    if (ready <= 0 || (p.revents & POLLOUT) == 0) break;
     const ssize_t written = ::write(fd, bytes.data(), std::min(bytes.size(), kBlockingWriteLimit));
     if (written > 0) {
       bytes.remove_prefix(static_cast<std::size_t>(written));
     } else if (written == 0 || (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK)) {
-      return;
+      break;
     }
   }
+  return bytes;
 }
 
 SendResult DescriptorWriter::send(OutputBuffer& out, std::int64_t deadline_ns, int input_fd) {

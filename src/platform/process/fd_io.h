@@ -21,8 +21,9 @@ inline constexpr std::size_t kBlockingWriteLimit = 256;
 int write_fully(int fd, std::string_view bytes);
 
 // Async-signal-safe: writes what it can of `bytes`, waiting at most
-// `patience_ms` each time for room, for a program on its way out.
-void write_now(int fd, std::string_view bytes, int patience_ms);
+// `patience_ms` each time for room, for a program on its way out. What
+// could not be written.
+std::string_view write_now(int fd, std::string_view bytes, int patience_ms);
 
 enum class SendResult {
   kSent,      // nothing is left

@@ -12,7 +12,8 @@ TextScreen::TextScreen(TextEncoder& encoder, bool is_terminal, bool stdout_is_sc
 }
 
 void TextScreen::place_in(WindowSize window) {
-  placement_ = PicturePlacement(window);
+  // Without a terminal there is no window: the stream is the picture.
+  placement_ = is_terminal_ ? PicturePlacement(window) : PicturePlacement();
   prompt_below_scene_ = CursorPosition(placement_.prompt_row(), 1).bytes();
   prompt_below_scene_ += "\r\n";
 }

@@ -61,7 +61,7 @@ RawMode TerminalOwner::take(bool hide_cursor, const sigset_t& open_mask) {
 void TerminalOwner::give_back(std::string_view prompt_line) { give_back_now(prompt_line); }
 
 void TerminalOwner::hand_over() {
-  if (taken_ == kTaken && screen_.is_terminal) write_now(screen_.fd, kAutowrapOn, kGiveBackPatienceMs);
+  if (taken_ == kTaken && screen_.is_terminal) send_now(kAutowrapOn);
   if (taken_ != kNotTaken) modes_.restore();
   taken_ = kNotTaken;
   if (screen_shown_ == kOwnScreen) screen_shown_ = kOthersScreen;
@@ -80,6 +80,15 @@ void TerminalOwner::discard_input() const {
   if (isatty(keyboard_fd_) && !in_background(keyboard_fd_)) tcflush(keyboard_fd_, TCIFLUSH);
 }
 
+void TerminalOwner::send_now(std::string_view bytes) const {
+  const std::string_view rest = write_now(screen_.fd, bytes, kGiveBackPatienceMs);
+  if (rest.empty()) return;
+  // A terminal that takes no more: what it holds of the picture is dropped
+  // for what gives it back.
+  tcflush(screen_.fd, TCOFLUSH);
+  write_now(screen_.fd, rest, kGiveBackPatienceMs);
+}
+
 void TerminalOwner::give_back_from_handler() {
   if (g_owner != nullptr) {
     g_owner->give_back_now({g_owner->prompt_below_scene_.data(), static_cast<std::size_t>(g_owner->prompt_size_)});
@@ -89,10 +98,10 @@ void TerminalOwner::give_back_from_handler() {
 void TerminalOwner::give_back_now(std::string_view prompt_line) {
   const bool ours = screen_.is_terminal && !in_background(screen_.fd);
   if (taken_ == kTaken && ours) {
-    write_now(screen_.fd, prompt_line, kGiveBackPatienceMs);
-    write_now(screen_.fd, kGiveBack, kGiveBackPatienceMs);
+    send_now(prompt_line);
+    send_now(kGiveBack);
   }
-  if (screen_shown_ == kOwnScreen && ours) write_now(screen_.fd, kAlternateScreenOff, kGiveBackPatienceMs);
+  if (screen_shown_ == kOwnScreen && ours) send_now(kAlternateScreenOff);
   screen_shown_ = kUserScreen;
   if (taken_ != kNotTaken) modes_.restore();
   taken_ = kNotTaken;

@@ -1,0 +1,99 @@
+#include "platform/fakes/terminal_model.h"
+
+#include <algorithm>
+#include <clocale>
+#include <cstdlib>
+#include <cwchar>
+
+namespace rumo {
+namespace {
+
+std::size_t utf8_length(unsigned char lead) {
+  if (lead < 0xC0) return 1;
+  if (lead < 0xE0) return 2;
+  if (lead < 0xF0) return 3;
+  return 4;
+}
+
+int columns_of(std::string_view character) {
+  const locale_t utf8 = newlocale(LC_CTYPE_MASK, "C.UTF-8", nullptr);
+  const locale_t previous = uselocale(utf8);
+  wchar_t wide = 0;
+  std::mbstate_t state{};
+  const std::size_t used = std::mbrtowc(&wide, character.data(), character.size(), &state);
+  const int width = used == character.size() ? wcwidth(wide) : 1;
+  uselocale(previous);
+  freelocale(utf8);
+  return width == 2 ? 2 : 1;
+}
+
+}  // namespace
+
+TerminalModel::TerminalModel(int rows, int cols) : rows_(rows), cols_(cols) { clear(); }
+
+void TerminalModel::clear() {
+  cells_.assign(static_cast<std::size_t>(rows_), std::vector<std::string>(static_cast<std::size_t>(cols_), " "));
+}
+
+void TerminalModel::put(std::string_view character) {
+  const int width = columns_of(character);
+  if (col_ + width - 1 > cols_) return;
+  auto& line = cells_[static_cast<std::size_t>(row_ - 1)];
+  line[static_cast<std::size_t>(col_ - 1)] = std::string(character);
+  if (width == 2) line[static_cast<std::size_t>(col_)].clear();
+  col_ += width;
+}
+
+void TerminalModel::write(std::string_view bytes) {
+  for (std::size_t i = 0; i < bytes.size();) {
+    const auto b = static_cast<unsigned char>(bytes[i]);
+    if (b == 0x1B && i + 1 < bytes.size() && bytes[i + 1] == '[') {
+      std::size_t end = i + 2;
+      while (end < bytes.size() && !(bytes[end] >= 0x40 && bytes[end] <= 0x7E)) ++end;
+      const std::string_view params = bytes.substr(i + 2, end - i - 2);
+      const char final = end < bytes.size() ? bytes[end] : '\0';
+      if (final == 'H') {
+        int row = 1, col = 1;
+        if (const std::size_t semicolon = params.find(';'); semicolon != std::string_view::npos) {
+          row = std::atoi(std::string(params.substr(0, semicolon)).c_str());
+          col = std::atoi(std::string(params.substr(semicolon + 1)).c_str());
+        }
+        row_ = std::clamp(row, 1, rows_);
+        col_ = std::clamp(col, 1, cols_);
+      } else if (final == 'J' && params == "2") {
+        clear();
+      }
+      i = end + 1;
+    } else if (b == '\r') {
+      col_ = 1;
+      ++i;
+    } else if (b == '\n') {
+      row_ = std::min(row_ + 1, rows_);
+      ++i;
+    } else if (b < 0x20) {
+      ++i;
+    } else {
+      const std::size_t length = std::min(utf8_length(b), bytes.size() - i);
+      put(bytes.substr(i, length));
+      i += length;
+    }
+  }
+}
+
+std::string TerminalModel::row(int row) const {
+  std::string line;
+  for (const std::string& cell : cells_.at(static_cast<std::size_t>(row - 1))) line += cell;
+  return line;
+}
+
+std::vector<std::string> TerminalModel::rows() const {
+  std::vector<std::string> all;
+  for (int r = 1; r <= rows_; ++r) {
+    std::string line = row(r);
+    line.erase(line.find_last_not_of(' ') + 1);
+    all.push_back(line);
+  }
+  return all;
+}
+
+}  // namespace rumo

@@ -1,0 +1,65 @@
+#include "platform/screen/picture_placement.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace rumo {
+namespace {
+
+struct WindowCase {
+  const char* name;
+  WindowSize window;
+  int first_row, first_col;  // where the picture's (1, 1) stands
+  int prompt_row;
+};
+
+class PlacementInWindows : public ::testing::TestWithParam<WindowCase> {};
+
+TEST_P(PlacementInWindows, PutThePictureInTheMiddleOfALargerOne) {
+  const PicturePlacement placement(GetParam().window);
+  EXPECT_EQ(placement.window_row(1), GetParam().first_row);
+  EXPECT_EQ(placement.window_col(1), GetParam().first_col);
+  EXPECT_EQ(placement.prompt_row(), GetParam().prompt_row);
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, PlacementInWindows,
+                         ::testing::Values(WindowCase{"Larger", {40, 120}, 8, 21, 18},
+                                           WindowCase{"Wider", {30, 100}, 3, 11, 13},
+                                           WindowCase{"OddlyLarger", {26, 81}, 1, 1, 11},
+                                           WindowCase{"AsLaidOut", {25, 80}, 1, 1, 11},
+                                           WindowCase{"Smaller", {24, 79}, 1, 1, 11},
+                                           WindowCase{"FewerRowsThanTheScene", {8, 80}, 1, 1, 8},
+                                           WindowCase{"UnknownSize", {0, 0}, 1, 1, 11}),
+                         [](const auto& p) { return std::string(p.param.name); });
+
+struct FitCase {
+  const char* name;
+  WindowSize window;
+  int row, col;
+  std::string text;
+  std::size_t fits;
+};
+
+class FittingWrites : public ::testing::TestWithParam<FitCase> {};
+
+TEST_P(FittingWrites, KeepOnlyWhatFallsInsideTheWindow) {
+  const FitCase& c = GetParam();
+  EXPECT_EQ(PicturePlacement(c.window).fitting(c.text, c.row, c.col), c.fits);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Writes, FittingWrites,
+    ::testing::Values(FitCase{"Inside", {25, 80}, 8, 53, std::string(20, '.'), 20},
+                      FitCase{"BelowTheLastRow", {8, 80}, 9, 1, "abc", 0},
+                      FitCase{"OnTheLastRow", {8, 80}, 8, 1, "abc", 3},
+                      FitCase{"PastTheRightEdge", {25, 60}, 8, 53, std::string(20, '.'), 8},
+                      FitCase{"ADoubleByteCharacterWholeAtTheEdge", {25, 59}, 2, 56, "ab\x81\xa1", 4},
+                      FitCase{"ADoubleByteCharacterHalfOutLeftOutWhole", {25, 58}, 2, 56, "ab\x81\xa1", 2},
+                      FitCase{"AHalfWidthKatakanaIsOneColumn", {25, 58}, 2, 56, "ab\xdb\xa1", 3},
+                      FitCase{"MovedWithThePicture", {40, 100}, 1, 70, std::string(20, '.'), 20},
+                      FitCase{"UnknownSize", {0, 0}, 30, 100, "abc", 3}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+}  // namespace
+}  // namespace rumo

@@ -1,0 +1,115 @@
+// The 80 x 25 picture in windows of other sizes: in the middle of a larger
+// one, what fits of a smaller one, moved at each resize; and the alternate
+// screen taken again after a command that left it.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "screen_picture.h"
+#include "tmux_session.h"
+
+namespace rumo::testing {
+namespace {
+
+using std::chrono::seconds;
+
+// At 2 ticks per second the lone cycle stands from the first tick for a minute.
+TmuxOptions slow_run(int width, int height) {
+  TmuxOptions options;
+  options.env = pinned_clock();
+  options.env["RUMO_TICKS_PER_SECOND"] = "2";
+  options.width = width;
+  options.height = height;
+  return options;
+}
+
+// The first frame as a window of `width` x `height` shows it, the picture's
+// top left at (1 + row_offset, 1 + col_offset).
+std::vector<std::string> first_frame(int width, int height, int row_offset, int col_offset) {
+  return scene_with_figure(kCycleAlone, ScreenPicture(height, width, row_offset, col_offset)).rows();
+}
+
+// The twinkling star in either of its forms, each two columns wide.
+std::vector<std::string> star_in_one_form(std::vector<std::string> screen) {
+  for (std::string& line : screen) {
+    for (std::size_t at; (at = line.find("＊")) != std::string::npos;) line.replace(at, std::string("＊").size(), "☆ ");
+  }
+  return screen;
+}
+
+bool shows(const TmuxSession& session, const std::vector<std::string>& expected) {
+  const auto matches = [&](const std::vector<std::string>& s) { return star_in_one_form(s) == expected; };
+  return matches(session.wait_for_screen(matches, seconds(10)));
+}
+
+struct WindowCase {
+  const char* name;
+  int width, height;
+  int first_row, first_col;  // where the clock line begins
+};
+
+class WindowSizes : public ::testing::TestWithParam<WindowCase> {};
+
+// Stopped by SIGSTOP, which it cannot catch: the screen is as rumo drew it.
+TEST_P(WindowSizes, ShowThePictureWholeInTheirMiddleOrWhatFitsAtTheTopLeft) {
+  const WindowCase& c = GetParam();
+  TmuxSession session(slow_run(c.width, c.height));
+  const auto expected = first_frame(c.width, c.height, c.first_row - 1, c.first_col - 1);
+  ASSERT_TRUE(shows(session, expected)) << joined(session.screen());
+  session.signal_rumo(SIGSTOP);
+  EXPECT_EQ(star_in_one_form(session.screen()), expected);
+  EXPECT_EQ(session.row(c.first_row).substr(0, static_cast<std::size_t>(c.first_col - 1)),
+            std::string(static_cast<std::size_t>(c.first_col - 1), ' '));
+  EXPECT_TRUE(session.row(c.first_row).substr(static_cast<std::size_t>(c.first_col - 1)).starts_with("1995/4/7"));
+  session.signal_rumo(SIGCONT);
+  session.signal_rumo(SIGTERM);
+  EXPECT_EQ(session.wait_for_exit(), 128 + SIGTERM);
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, WindowSizes,
+                         ::testing::Values(WindowCase{"Larger", 120, 40, 8, 21}, WindowCase{"Wider", 100, 30, 3, 11},
+                                           WindowCase{"Smaller", 79, 24, 1, 1}),
+                         [](const auto& p) { return std::string(p.param.name); });
+
+TEST(Resizes, MoveThePictureWholeEachTime) {
+  TmuxSession session(slow_run(80, 25));
+  ASSERT_TRUE(shows(session, first_frame(80, 25, 0, 0)));
+  session.resize(120, 40);
+  EXPECT_TRUE(shows(session, first_frame(120, 40, 7, 20))) << joined(session.screen());
+  session.resize(80, 25);
+  EXPECT_TRUE(shows(session, first_frame(80, 25, 0, 0))) << joined(session.screen());
+  session.signal_rumo(SIGTERM);
+  EXPECT_EQ(session.wait_for_exit(), 128 + SIGTERM);
+}
+
+// Eight rows: the ninth to eleventh rows of the picture are not drawn over
+// the eighth; a larger window brings them back.
+TEST(Resizes, AWindowTooSmallShowsWhatFitsAndALargerOneAllOfIt) {
+  TmuxSession session(slow_run(80, 8));
+  EXPECT_TRUE(shows(session, first_frame(80, 8, 0, 0))) << joined(session.screen());
+  session.resize(80, 25);
+  EXPECT_TRUE(shows(session, first_frame(80, 25, 0, 0))) << joined(session.screen());
+  session.signal_rumo(SIGTERM);
+  EXPECT_EQ(session.wait_for_exit(), 128 + SIGTERM);
+}
+
+TEST(AlternateScreen, IsTakenAgainAfterACommandThatLeftIt) {
+  TmuxOptions options = slow_run(80, 25);
+  options.env["COMSPEC"] = "/bin/sh";
+  options.args = {"printf '\\033[?1049l'; touch left"};
+  TmuxSession session(options);
+  ASSERT_TRUE(shows(session, first_frame(80, 25, 0, 0)));
+  session.send_keys({"x"});
+  ASSERT_TRUE(session.wait_for([&] { return std::filesystem::exists(session.dir() + "/left"); }));
+  // Drawn again once the command has ended, on the alternate screen.
+  EXPECT_TRUE(session.wait_for([&] { return scene_is_showing(session.screen()) && session.alternate_on(); }));
+  session.signal_rumo(SIGTERM);
+  EXPECT_EQ(session.wait_for_exit(), 128 + SIGTERM);
+  EXPECT_FALSE(session.alternate_on());
+}
+
+}  // namespace
+}  // namespace rumo::testing
