@@ -4,7 +4,6 @@
 #include <cstdlib>
 
 #include "platform/process/fd_io.h"
-#include "platform/screen/escape_sequences.h"
 #include "scene/double_byte_characters.h"
 
 namespace rumo_bench {
@@ -15,29 +14,14 @@ constexpr std::uint64_t kTicksPerSecond = 60;
 constexpr std::uint64_t kStartSecond = 12 * 3600;
 }  // namespace
 
-ScreenlessPlatform::ScreenlessPlatform(int screen_fd) : screen_fd_(screen_fd), out_(std::make_unique<rumo::OutputBuffer>()) {
+ScreenlessPlatform::ScreenlessPlatform(int screen_fd) : screen_fd_(screen_fd) {
   for (rumo::SjisText character : rumo::scene_double_byte_characters()) encoder_.set_measured_width(character, 1);
-}
-
-void ScreenlessPlatform::bios_set_cursor_mode(std::uint32_t mode) {
-  out_->append(mode == 1 ? rumo::kHideCursor : rumo::kShowCursor);
-}
-
-void ScreenlessPlatform::bios_locate(std::int32_t row, std::int32_t col) {
-  out_->append(rumo::CursorPosition(row, col).bytes());
-}
-
-void ScreenlessPlatform::bios_write(rumo::SjisText text) { encoder_.append(text, *out_); }
-
-void ScreenlessPlatform::console_clear() { out_->append(rumo::kClearScreen); }
-
-void ScreenlessPlatform::console_locate(std::int32_t row, std::int32_t col) {
-  out_->append(rumo::CursorPosition(row, col).bytes());
+  screen_.place_in({rumo::PicturePlacement::kRows, rumo::PicturePlacement::kCols});
 }
 
 void ScreenlessPlatform::flush() {
-  rumo::write_fully(screen_fd_, out_->pending());
-  out_->clear();
+  rumo::write_fully(screen_fd_, screen_.screen_output().pending());
+  screen_.screen_output().clear();
 }
 
 void ScreenlessPlatform::get_date(rumo::ClockFields& fields) {
@@ -54,8 +38,6 @@ void ScreenlessPlatform::get_time(rumo::ClockFields& fields) {
   fields.second = static_cast<std::uint16_t>(second % 60);
 }
 
-void ScreenlessPlatform::write_stdout(rumo::SjisText text) { out_->append(text); }
-
 void ScreenlessPlatform::exit_program() {
   std::fputs("screenless platform: the scene ended the program\n", stderr);
   std::abort();
@@ -67,6 +49,7 @@ void ScreenlessPlatform::fatal_error(rumo::SjisText) {
 }
 
 void ScreenlessPlatform::pace_tick() {
+  flush();
   if (tick_limit_ != 0 && ticks_ >= tick_limit_) throw TickLimitReached{};
   ++ticks_;
 }

@@ -49,12 +49,9 @@ class HandOver : public ::testing::Test {
                  "stty -a > " + out_ + "/oasys.stty\n"
                  "echo run >> " + out_ + "/oasys.count\n");
   }
-  void TearDown() override { std::filesystem::remove_all(root_); }
 
-  std::string root_ = [] {
-    char t[] = "/tmp/rumo-handover-XXXXXX";
-    return std::string(mkdtemp(t));
-  }();
+  TempFolder folder_;
+  const std::string& root_ = folder_.path();
   std::string bin_ = root_ + "/bin";
   std::string out_ = root_;
 };

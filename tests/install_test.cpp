@@ -6,11 +6,13 @@
 #include <filesystem>
 #include <string>
 
+#include "temp_dir.h"
+
 namespace {
 
 TEST(Install, ProgramManualPageAndLicenceInTheUsualPlaces) {
-  char t[] = "/tmp/rumo-install-XXXXXX";
-  const std::string prefix = mkdtemp(t);
+  const rumo::testing::TempFolder folder;
+  const std::string& prefix = folder.path();
   const std::string command = std::string("cmake --install '") + RUMO_BUILD_DIR + "' --prefix '" + prefix + "' >/dev/null";
   ASSERT_EQ(std::system(command.c_str()), 0);
   const auto program = std::filesystem::status(prefix + "/bin/rumo");
@@ -19,7 +21,6 @@ TEST(Install, ProgramManualPageAndLicenceInTheUsualPlaces) {
   EXPECT_TRUE(std::filesystem::is_regular_file(prefix + "/share/man/man1/rumo.1.gz"));
   EXPECT_FALSE(std::filesystem::exists(prefix + "/share/man/man1/rumo.1"));
   EXPECT_TRUE(std::filesystem::is_regular_file(prefix + "/share/doc/rumo/copyright"));
-  std::filesystem::remove_all(prefix);
 }
 
 }  // namespace

@@ -2,16 +2,16 @@
 
 #include <stdlib.h>
 
-#include <filesystem>
 #include <utility>
 
 namespace rumo::testing {
 
+std::unique_ptr<TempFolder> JapaneseLocales::folder_;
 std::string JapaneseLocales::locpath_;
 
 void JapaneseLocales::SetUpTestSuite() {
-  char t[] = "/tmp/rumo-locales-XXXXXX";
-  locpath_ = mkdtemp(t);
+  folder_ = std::make_unique<TempFolder>();
+  locpath_ = folder_->path();
   for (const auto& [name, charmap] : {std::pair{"ja_JP.SJIS", "SHIFT_JIS"}, std::pair{"ja_JP.eucJP", "EUC-JP"}}) {
     const std::string command = "localedef --no-warnings=ascii -i ja_JP -f " + std::string(charmap) + " " +
                                 locpath_ + "/" + name + " >/dev/null 2>&1";
@@ -19,6 +19,6 @@ void JapaneseLocales::SetUpTestSuite() {
   }
 }
 
-void JapaneseLocales::TearDownTestSuite() { std::filesystem::remove_all(locpath_); }
+void JapaneseLocales::TearDownTestSuite() { folder_.reset(); }
 
 }  // namespace rumo::testing

@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
+
+#include "temp_dir.h"
 
 namespace rumo::testing {
 
@@ -14,6 +17,7 @@ class JapaneseLocales : public ::testing::Test {
   // Makes ja_JP.SJIS and ja_JP.eucJP in a fresh folder.
   static void SetUpTestSuite();
   static void TearDownTestSuite();
+  static std::unique_ptr<TempFolder> folder_;
   static std::string locpath_;
 };
 

@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "screen_picture.h"
+#include "temp_dir.h"
 #include "tmux_session.h"
 
 namespace rumo::testing {
@@ -62,10 +63,7 @@ class LockRecipe : public ::testing::TestWithParam<LockCase> {
                          << "[ \"$answer\" = " << shell_quote(kPassword) << " ]\n";
     chmod(vlock.c_str(), 0755);
   }
-  void TearDown() override {
-    inner_tmux("kill-server");
-    std::filesystem::remove_all(root_);
-  }
+  void TearDown() override { inner_tmux("kill-server"); }
 
   TmuxOptions client_of_inner_server(const std::string& recipe) {
     std::ofstream(config_) << "set -g status off\n" << recipe << "\n";
@@ -86,10 +84,8 @@ class LockRecipe : public ::testing::TestWithParam<LockCase> {
     return std::system(command.c_str()) == 0;
   }
 
-  std::string root_ = [] {
-    char t[] = "/tmp/rumo-lock-XXXXXX";
-    return std::string(mkdtemp(t));
-  }();
+  TempFolder folder_;
+  const std::string& root_ = folder_.path();
   std::string bin_ = root_ + "/bin";
   std::string socket_ = root_ + "/inner";
   std::string config_ = root_ + "/inner.conf";

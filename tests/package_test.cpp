@@ -2,10 +2,7 @@
 // looked at with Debian's own tools and unpacked into a folder of its own,
 // never onto this machine.
 #include <gtest/gtest.h>
-#include <stdio.h>
 #include <stdlib.h>
-#include <sys/wait.h>
-
 #include <sys/stat.h>
 
 #include <filesystem>
@@ -15,6 +12,8 @@
 #include <string>
 
 #include "platform/commands/command_line.h"
+#include "shell_command.h"
+#include "temp_dir.h"
 #include "tmux_session.h"
 
 namespace rumo::testing {
@@ -22,21 +21,8 @@ namespace {
 
 const std::string kReadme = std::string(RUMO_SOURCE_DIR) + "/README.md";
 
-struct Ran {
-  int status;
-  std::string output;  // standard output and standard error
-};
-
-Ran run(const std::string& command) {
-  FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-  if (pipe == nullptr) return {-1, "cannot run: " + command};
-  std::string output;
-  char buffer[4096];
-  std::size_t n;
-  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, n);
-  const int status = pclose(pipe);
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, output};
-}
+// With what it writes to standard error.
+ShellResult run(const std::string& command) { return run_shell(command + " 2>&1"); }
 
 std::string first_line(const std::string& text) { return text.substr(0, text.find('\n')); }
 
@@ -68,25 +54,20 @@ class Package : public ::testing::Test {
     // Debian's own file name: package_version_architecture.deb.
     deb_ = std::string(build) + "/" + RUMO_PACKAGE_NAME + "_" + RUMO_PACKAGE_VERSION + "_" + architecture_ + ".deb";
     ASSERT_TRUE(std::filesystem::is_regular_file(deb_)) << deb_;
-    char t[] = "/tmp/rumo-package-XXXXXX";
-    ASSERT_NE(mkdtemp(t), nullptr);
-    root_ = t;
-  }
-  void TearDown() override {
-    if (!root_.empty()) std::filesystem::remove_all(root_);
   }
 
   std::string field(const std::string& name) const {
     return first_line(run("dpkg-deb -f " + shell_quote(deb_) + " " + name).output);
   }
   void unpack() const {
-    const Ran unpacked = run("dpkg-deb -x " + shell_quote(deb_) + " " + shell_quote(root_));
+    const ShellResult unpacked = run("dpkg-deb -x " + shell_quote(deb_) + " " + shell_quote(root_));
     ASSERT_EQ(unpacked.status, 0) << unpacked.output;
   }
 
   std::string architecture_;
   std::string deb_;
-  std::string root_;
+  TempFolder folder_;
+  const std::string& root_ = folder_.path();
 };
 
 TEST_F(Package, FieldsAgreeWithTheFileNameAndDependOnWhatTheProgramLinks) {
@@ -99,7 +80,7 @@ TEST_F(Package, FieldsAgreeWithTheFileNameAndDependOnWhatTheProgramLinks) {
 
 TEST_F(Package, UnpackedProgramAnswersTheVersionOfThePackage) {
   unpack();
-  const Ran version = run(shell_quote(root_ + "/usr/bin/rumo") + " --version");
+  const ShellResult version = run(shell_quote(root_ + "/usr/bin/rumo") + " --version");
   EXPECT_EQ(version.status, 0);
   EXPECT_EQ(version.output, kVersionText);
   const std::string package_version = field("Version");
@@ -108,7 +89,7 @@ TEST_F(Package, UnpackedProgramAnswersTheVersionOfThePackage) {
 
 TEST_F(Package, UnpackedManualPageReadsWithoutWarnings) {
   unpack();
-  const Ran page = run("MANWIDTH=80 man --warnings -l " + shell_quote(root_ + "/usr/share/man/man1/rumo.1.gz"));
+  const ShellResult page = run("MANWIDTH=80 man --warnings -l " + shell_quote(root_ + "/usr/share/man/man1/rumo.1.gz"));
   EXPECT_EQ(page.status, 0) << page.output;
   EXPECT_EQ(page.output.find("warning"), std::string::npos) << page.output;
   EXPECT_NE(page.output.find("rumo - a rider on a one-wheeled cycle"), std::string::npos) << page.output;
@@ -120,7 +101,7 @@ TEST_F(Package, UnpackedManualPageGivesGroffNothingToWarnAbout) {
   unpack();
   const std::string page = "gzip -dc " + shell_quote(root_ + "/usr/share/man/man1/rumo.1.gz");
   for (const char* groff : {"groff -man -ww -z", "groff -man -ww -z -Tutf8 -k"}) {
-    const Ran checked = run(page + " | " + groff);
+    const ShellResult checked = run(page + " | " + groff);
     EXPECT_EQ(checked.status, 0) << groff;
     EXPECT_EQ(checked.output, "") << groff;
   }
@@ -132,7 +113,7 @@ TEST_F(Package, UnpackedManualPageGivesTheMessageInEveryLocale) {
   const std::string meaning = "(in English: there is no environment variable \"COMSPEC\")";
   for (const auto& [locale, message] :
        {std::pair{"C", "a message in Japanese"}, std::pair{"C.UTF-8", "環境変数\"COMSPEC\"が有りません。"}}) {
-    const Ran page = run(std::string("LC_ALL=") + locale + " MANWIDTH=200 man -l " +
+    const ShellResult page = run(std::string("LC_ALL=") + locale + " MANWIDTH=200 man -l " +
                          shell_quote(root_ + "/usr/share/man/man1/rumo.1.gz"));
     EXPECT_EQ(page.status, 0) << locale;
     EXPECT_NE(one_line(page.output).find(std::string("writes ") + message + " " + meaning), std::string::npos)
@@ -144,7 +125,7 @@ TEST_F(Package, UnpackedManualPageGivesTheMessageInEveryLocale) {
 TEST_F(Package, LintianReportsOnlyWhatTheReadmeListsWithItsReason) {
   const std::set<std::string> listed = readme_lintian_tags();
   EXPECT_FALSE(listed.empty()) << "no table of lintian tags in " << kReadme;
-  const Ran lintian = run("lintian --pedantic -I -E " + shell_quote(deb_));
+  const ShellResult lintian = run("lintian --pedantic -I -E " + shell_quote(deb_));
   EXPECT_EQ(lintian.status, 0) << lintian.output;
   std::set<std::string> reported;
   const std::regex tag_line("^[EWIPXCO]: " + std::string(RUMO_PACKAGE_NAME) + "[^:]*: ([a-z0-9-]+)");
@@ -164,7 +145,7 @@ TEST_F(Package, FileTimesAreTheLastCommits) {
   if (const char* epoch = getenv("SOURCE_DATE_EPOCH")) {
     expected = epoch;
   } else {
-    const Ran commit = run("git -C " + shell_quote(RUMO_SOURCE_DIR) + " log -1 --format=%ct");
+    const ShellResult commit = run("git -C " + shell_quote(RUMO_SOURCE_DIR) + " log -1 --format=%ct");
     if (commit.status != 0) GTEST_SKIP() << "no git history: " << commit.output;
     expected = first_line(commit.output);
   }
@@ -180,7 +161,7 @@ TEST_F(Package, FileTimesAreTheLastCommits) {
 TEST_F(Package, AFreshBuildElsewhereGivesTheSameBytes) {
   const std::string again = root_ + "/build";
   // A make of its own, not a part of the one that may be running the tests.
-  const Ran built = run("env -u MAKEFLAGS -u MFLAGS -u MAKELEVEL make -C " + shell_quote(RUMO_SOURCE_DIR) +
+  const ShellResult built = run("env -u MAKEFLAGS -u MFLAGS -u MAKELEVEL make -C " + shell_quote(RUMO_SOURCE_DIR) +
                         " package PACKAGE_BUILD=" + shell_quote(again));
   ASSERT_EQ(built.status, 0) << built.output;
   const std::string deb_again = again + "/" + std::filesystem::path(deb_).filename().string();

@@ -16,6 +16,7 @@
 
 #include "japanese_locales.h"
 #include "no_terminal_run.h"
+#include "shell_command.h"
 #include "tmux_session.h"
 
 namespace rumo::testing {
@@ -43,14 +44,9 @@ struct RecordedStream {
 void PrintTo(const RecordedStream& c, std::ostream* os) { *os << c.file; }
 
 std::string gunzip(const std::string& path) {
-  FILE* pipe = popen(("gzip -dc " + shell_quote(path)).c_str(), "r");
-  if (pipe == nullptr) throw std::runtime_error("cannot run gzip");
-  std::string bytes;
-  char chunk[65536];
-  std::size_t n;
-  while ((n = fread(chunk, 1, sizeof chunk, pipe)) > 0) bytes.append(chunk, n);
-  if (pclose(pipe) != 0) throw std::runtime_error("gzip -dc failed on " + path);
-  return bytes;
+  const ShellResult unpacked = run_shell("gzip -dc " + shell_quote(path));
+  if (unpacked.status != 0) throw std::runtime_error("gzip -dc failed on " + path);
+  return unpacked.output;
 }
 
 std::string escaped(std::string_view bytes) {

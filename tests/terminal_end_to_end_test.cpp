@@ -12,6 +12,7 @@
 #include "platform/screen/width_probe.h"
 #include "pty_child.h"
 #include "screen_picture.h"
+#include "temp_dir.h"
 #include "tmux_session.h"
 
 namespace rumo::testing {
@@ -77,8 +78,8 @@ TEST(Terminal, RedirectedStdoutTakesTheConsoleSequencesAndTheBanner) {
   // Fast enough to reach the first ride steps, whose wheel rows are
   // positioned through the console, within a second.
   options.env = {{"RUMO_TICKS_PER_SECOND", "1000"}};
-  char t[] = "/tmp/rumo-stdout-XXXXXX";
-  const std::string file = std::string(mkdtemp(t)) + "/stdout";
+  const TempFolder folder;
+  const std::string file = folder.path() + "/stdout";
   options.suffix = "> " + shell_quote(file);
   TmuxSession redirected(options);
   redirected.wait_for_screen([&](const auto&) { return read_file(file).find("\x1b[10;40H") != std::string::npos; });
@@ -96,7 +97,6 @@ TEST(Terminal, RedirectedStdoutTakesTheConsoleSequencesAndTheBanner) {
   EXPECT_EQ(bytes.find("\x1b[?"), std::string::npos);
   EXPECT_EQ(redirected.stty_after(), redirected.stty_before());
   EXPECT_TRUE(redirected.cursor_visible());
-  std::filesystem::remove_all(std::filesystem::path(file).parent_path());
 }
 
 TEST(Terminal, NarrowWindowCutsLinesAtTheEdgeAndResizingIsNoKey) {

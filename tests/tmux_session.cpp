@@ -1,5 +1,7 @@
 #include "tmux_session.h"
 
+#include "shell_command.h"
+
 #include <fcntl.h>
 #include <signal.h>
 #include <stdio.h>
@@ -20,16 +22,7 @@ namespace {
 
 std::atomic<int> session_counter{0};
 
-std::string run_capture(const std::string& command) {
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) throw std::runtime_error("cannot run: " + command);
-  std::string out;
-  char buffer[4096];
-  std::size_t n;
-  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
-  pclose(pipe);
-  return out;
-}
+std::string run_capture(const std::string& command) { return run_shell(command).output; }
 
 // Polling is how a test observes another process's terminal; each pause is
 // short and bounded by the caller's deadline.
@@ -101,9 +94,6 @@ std::string read_file(const std::string& path) {
 TmuxSession::TmuxSession(const TmuxOptions& options) {
   const int n = session_counter++;
   socket_ = "rumo-test-" + std::to_string(getpid()) + "-" + std::to_string(n);
-  char dir_template[] = "/tmp/rumo-e2e-XXXXXX";
-  if (mkdtemp(dir_template) == nullptr) throw std::runtime_error("mkdtemp");
-  dir_ = dir_template;
 
   std::ofstream(dir_ + "/tmux.conf") << "set -g status off\n";
 
@@ -166,11 +156,7 @@ TmuxSession::TmuxSession(const TmuxOptions& options) {
        " -y " + std::to_string(options.height) + " " + shell_quote(dir_ + "/run.sh"));
 }
 
-TmuxSession::~TmuxSession() {
-  tmux("kill-server");
-  std::error_code ec;
-  std::filesystem::remove_all(dir_, ec);
-}
+TmuxSession::~TmuxSession() { tmux("kill-server"); }
 
 std::string TmuxSession::tmux(const std::string& arguments) const {
   return run_capture("LC_ALL=C.UTF-8 tmux -u -L " + socket_ + " " + arguments + " 2>/dev/null");

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "temp_dir.h"
+
 namespace rumo::testing {
 
 struct TmuxOptions {
@@ -95,7 +97,8 @@ class TmuxSession {
   std::string pane_tty() const;
 
   std::string socket_;
-  std::string dir_;
+  TempFolder folder_;
+  const std::string& dir_ = folder_.path();
 };
 
 std::string shell_quote(const std::string& text);

@@ -68,7 +68,8 @@ TEST(UpdateClock, BlanksTheColumnsOfALongerLineItReplaces) {
   Scene scene(platform);
   ClockFields now{1995, 12, 31, 1, 23, 59, 0};
   platform.clock = [&](std::uint64_t) { return now; };
-  platform.set_cell(1, 21, '#');
+  platform.bios_locate(1, 21);
+  platform.bios_write("#");
   scene.update_clock();
   platform.clear_log();
 

@@ -23,7 +23,10 @@ std::string first_setup_screen() {
 TEST(Entry, SetsUpTheSceneAndPlacesTheRiderBeforeTheFirstTick) {
   FakePlatform platform;
   Scene scene(platform);
-  platform.set_cell(12, 3, 'x');  // left by the command prompt
+  // Left by the command prompt.
+  platform.bios_locate(12, 3);
+  platform.bios_write("x");
+  platform.clear_log();
   platform.stop_after(0);
   EXPECT_THROW(scene.run(), FakePlatform::TickLimit);
 

@@ -40,8 +40,8 @@ TEST(Tick, TwinklesByTheSecondsOfItsOwnTimeReading) {
     FakePlatform platform;
     Scene scene(platform);
     platform.clock = [&](std::uint64_t) { return at_second(second); };
-    platform.set_cell(2, 44, '?');
-    platform.set_cell(2, 45, '?');
+    platform.bios_locate(2, 44);
+    platform.bios_write("??");
     scene.tick();
     const bool is_asterisk = std::ranges::count(asterisk, second) > 0;
     const bool is_star = std::ranges::count(star, second) > 0;
@@ -62,10 +62,15 @@ TEST(Tick, TwinkleFollowsFromTheSecondReadingNotTheClockUpdate) {
 
 TEST(WaitUnits, PerformsSixtyTicksPerUnitAndNothingElse) {
   for (std::uint32_t units : {0u, 1u, 3u}) {
-    FakePlatform platform;
-    Scene scene(platform);
-    scene.wait_units(units);
-    EXPECT_EQ(platform.ticks(), 60u * units);
+    FakePlatform waited, ticked;
+    // A clock whose seconds pass, so that the ticks draw the twinkling star too.
+    for (FakePlatform* p : {&waited, &ticked}) p->clock = [](std::uint64_t tick) { return at_second(static_cast<std::uint16_t>(tick / 20 % 60)); };
+    Scene(waited).wait_units(units);
+    Scene ticking(ticked);
+    for (std::uint32_t i = 0; i < 60 * units; ++i) ticking.tick();
+    EXPECT_EQ(waited.ticks(), 60u * units);
+    EXPECT_EQ(ops(waited), ops(ticked)) << units;
+    EXPECT_EQ(waited.sent(), ticked.sent()) << units;
   }
 }
 
@@ -125,8 +130,18 @@ TEST(KeyAction, AnotherKeyRunsTheCommandTailEachTimeAndRebuilds) {
   }
 }
 
-TEST(KeyAction, AnotherKeyWithoutCommandTailWritesTheBannerAndEnds) {
-  FakePlatform platform;
+struct BannerCase {
+  const char* name;
+  bool on_a_terminal;
+  // How what was sent ends: the clear, the cursor shown, the banner.
+  std::string ends_with;
+  std::string screen;  // what the screen's record shows at the end
+};
+
+class BannerKey : public ::testing::TestWithParam<BannerCase> {};
+
+TEST_P(BannerKey, AnotherKeyWithoutCommandTailWritesTheBannerAndEnds) {
+  FakePlatform platform(GetParam().on_a_terminal);
   Scene scene(platform);
   scene.setup_scene();
   scene.tick();
@@ -138,11 +153,23 @@ TEST(KeyAction, AnotherKeyWithoutCommandTailWritesTheBannerAndEnds) {
     EXPECT_EQ(exit.status, 0);
   }
   EXPECT_EQ(platform.stdout_bytes(), "RUMO v1.01 by VELTA");
-  EXPECT_EQ(platform.stdout_bytes().size(), 19u);
-  EXPECT_EQ(platform.screen_text(), std::string(25, '\n'));
+  EXPECT_TRUE(platform.sent().ends_with(GetParam().ends_with)) << ::testing::PrintToString(platform.sent());
+  EXPECT_EQ(platform.screen_text(), GetParam().screen);
   EXPECT_EQ(platform.cursor_mode(), 0u);
   EXPECT_TRUE(platform.commands_run().empty());
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Screens, BannerKey,
+    ::testing::Values(
+        // Nothing of the scene is left on the alternate screen, and the banner
+        // is written after everything, at the user's own cursor.
+        BannerCase{"OnATerminal", true, "\x1b[2J\x1b[H\x1b[?25hRUMO v1.01 by VELTA\r\n", std::string(25, '\n')},
+        // The stream gets the banner right after the clear; the cursor was
+        // left after the clock line.
+        BannerCase{"WithNoTerminal", false, "\x1b[2J\x1b[?25hRUMO v1.01 by VELTA",
+                   std::string(18, ' ') + "RUMO v1.01 by VELTA\n" + std::string(24, '\n')}),
+    [](const auto& p) { return std::string(p.param.name); });
 
 }  // namespace
 }  // namespace rumo

@@ -9,7 +9,7 @@ constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
 
 }  // namespace
 
-FakePlatform::FakePlatform() {
+FakePlatform::FakePlatform(bool on_a_terminal) : screen_(encoder_, on_a_terminal, true) {
   clock = [](std::uint64_t) {
     return ClockFields{.year = 1995, .month = 4, .day = 7, .weekday = 6, .hour = 9, .minute = 5, .second = 0};
   };
@@ -20,7 +20,7 @@ void FakePlatform::press_key(std::uint64_t tick, std::uint16_t code) { keys_.pus
 std::string FakePlatform::bytes_at(int row, int col, int count) const {
   if (row < 1 || row > kRows || col < 1 || col > kCols) return {};
   if (count < 0 || col - 1 + count > kCols) count = kCols - (col - 1);
-  return std::string(screen_.row(row).substr(col - 1, count));
+  return std::string(record().row(row).substr(col - 1, count));
 }
 
 std::string FakePlatform::text_at(int row, int col, int count) const {
@@ -30,13 +30,13 @@ std::string FakePlatform::text_at(int row, int col, int count) const {
     const auto b = static_cast<unsigned char>(bytes[i]);
     if (is_sjis_lead_byte(b)) {
       if (i + 1 < bytes.size() && is_sjis_trail_byte(static_cast<unsigned char>(bytes[i + 1]))) {
-        text += encoder_.glyph(std::string_view(bytes).substr(i, 2));
+        text += renderer_.glyph(std::string_view(bytes).substr(i, 2));
         ++i;
       } else {
         text += kReplacement;
       }
     } else if ((b >= 0x20 && b <= 0x7E) || (b >= 0xA1 && b <= 0xDF)) {
-      text += encoder_.glyph(std::string_view(bytes).substr(i, 1));
+      text += renderer_.glyph(std::string_view(bytes).substr(i, 1));
     } else {
       text += kReplacement;
     }
@@ -56,27 +56,27 @@ std::string FakePlatform::screen_text() const {
 }
 
 void FakePlatform::bios_set_cursor_mode(std::uint32_t mode) {
-  cursor_mode_ = mode;
+  screen_.set_cursor_mode(mode);
   log_.push_back({.op = Op::kSetCursorMode, .value = mode});
 }
 
 void FakePlatform::bios_locate(std::int32_t row, std::int32_t col) {
-  screen_.locate(row & 0xFF, col & 0xFF);
+  screen_.bios_locate(row, col);
   log_.push_back({Op::kBiosLocate, row, col});
 }
 
 void FakePlatform::bios_write(SjisText text) {
   log_.push_back({Op::kBiosWrite, cursor_row(), cursor_col(), std::string(text)});
-  screen_.write(text);
+  screen_.bios_write(text);
 }
 
 void FakePlatform::console_clear() {
-  screen_.clear();
+  screen_.console_clear();
   log_.push_back({Op::kConsoleClear});
 }
 
 void FakePlatform::console_locate(std::int32_t row, std::int32_t col) {
-  screen_.locate(row, col);
+  screen_.console_locate(row, col);
   log_.push_back({Op::kConsoleLocate, row, col});
 }
 
@@ -118,11 +118,20 @@ void FakePlatform::get_time(ClockFields& fields) {
 
 void FakePlatform::write_stdout(SjisText text) {
   stdout_ += text;
+  screen_.write_stdout(text);
   log_.push_back({Op::kWriteStdout, 0, 0, std::string(text)});
 }
 
+void FakePlatform::send() {
+  sent_ += screen_.screen_output().pending();
+  screen_.screen_output().clear();
+}
+
+// Break checking is on after every end, whatever a command left it as.
 void FakePlatform::exit_program() {
   break_checking_ = true;
+  send();
+  sent_ += screen_.last_words();
   log_.push_back({.op = Op::kExit, .value = static_cast<std::uint32_t>(exit_status_)});
   throw Exit{exit_status_};
 }
@@ -139,11 +148,13 @@ void FakePlatform::run_command(SjisText command) {
   if (comspec_missing_) {
     fatal_error(kNoComspecMessage);
   }
+  send();
   commands_.emplace_back(command);
   if (on_run) on_run(*this, commands_.back());
 }
 
 void FakePlatform::pace_tick() {
+  send();
   if (on_tick) on_tick(*this);
   if (ticks_ >= tick_limit_) throw TickLimit{};
   ++ticks_;

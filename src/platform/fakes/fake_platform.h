@@ -1,7 +1,9 @@
-// An in-memory platform for tests: a 25 x 80 screen of bytes with one
-// cursor, a log of every operation, a scripted clock, keys scripted by tick
-// and recorded commands. Ending the system throws, so a run under test ends
-// without ending the test process. Nothing here sleeps.
+// An in-memory platform for tests: the program's own text screen, with its
+// record and encoder, on a terminal unless asked otherwise; what it would send
+// is kept. Faked is only what lies outside the screen: a scripted clock, keys
+// scripted by tick, recorded commands and the exit, which throws, so that a
+// run under test ends without ending the test process. Every operation is
+// logged. Nothing here sleeps.
 #pragma once
 
 #include <cstdint>
@@ -13,6 +15,7 @@
 #include "platform/platform.h"
 #include "platform/screen/screen_record.h"
 #include "platform/screen/text_encoder.h"
+#include "platform/screen/text_screen.h"
 
 namespace rumo {
 
@@ -51,7 +54,9 @@ class FakePlatform final : public Platform {
     std::uint32_t value = 0;  // the cursor mode, the exit status, the key code a poll read (0: none)
   };
 
-  FakePlatform();
+  // `on_a_terminal`: the screen is a terminal standard output leads to, in
+  // a UTF-8 locale; otherwise standard output is the screen, a stream.
+  explicit FakePlatform(bool on_a_terminal = true);
 
   // --- scripting ---------------------------------------------------------
   // The clock as a function of the number of ticks performed so far.
@@ -63,6 +68,8 @@ class FakePlatform final : public Platform {
   void set_comspec_missing(bool missing) { comspec_missing_ = missing; }
   // pace_tick throws TickLimit when it would begin tick number limit + 1.
   void stop_after(std::uint64_t limit) { tick_limit_ = limit; }
+  // The terminal's window, 80 x 25 unless said otherwise.
+  void place_in(WindowSize window) { screen_.place_in(window); }
   // Called at the start of every tick, before it counts, with the screen as
   // the ticks so far left it.
   std::function<void(const FakePlatform&)> on_tick;
@@ -74,13 +81,17 @@ class FakePlatform final : public Platform {
   const std::vector<Entry>& log() const { return log_; }
   void clear_log() { log_.clear(); }
   const std::vector<std::string>& commands_run() const { return commands_; }
+  // What was handed to write_stdout, wherever the screen put it.
   const std::string& stdout_bytes() const { return stdout_; }
-  std::uint32_t cursor_mode() const { return cursor_mode_; }
+  // What the screen was sent: the drawing each tick sends, as the program
+  // sends it, and on the way out, after it, the last words.
+  const std::string& sent() const { return sent_; }
+  std::uint32_t cursor_mode() const { return record().cursor_shown() ? kHandOverCursorMode : kAnimationCursorMode; }
   bool break_checking() const { return break_checking_; }
-  int cursor_row() const { return static_cast<int>(screen_.cursor_row()); }
-  int cursor_col() const { return static_cast<int>(screen_.cursor_col()); }
-  // The raw bytes of `count` cells from (row, col); the whole row from col
-  // when count is negative.
+  int cursor_row() const { return static_cast<int>(record().cursor_row()); }
+  int cursor_col() const { return static_cast<int>(record().cursor_col()); }
+  // The raw bytes of `count` cells from (row, col) as the screen's record
+  // holds them; the whole row from col when count is negative.
   std::string bytes_at(int row, int col, int count = -1) const;
   // The same cells as UTF-8, for comparing with text literals. A double-byte
   // character cut in half, or any other byte that is no character, shows as
@@ -88,7 +99,6 @@ class FakePlatform final : public Platform {
   std::string text_at(int row, int col, int count = -1) const;
   // Every row, as UTF-8 with trailing blanks removed, one line each.
   std::string screen_text() const;
-  void set_cell(int row, int col, char byte) { screen_.put(row, col, byte); }
 
   // --- Platform ----------------------------------------------------------
   void bios_set_cursor_mode(std::uint32_t mode) override;
@@ -114,10 +124,15 @@ class FakePlatform final : public Platform {
     std::uint16_t code;
   };
 
+  const ScreenRecord& record() const { return screen_.record(); }
+  // What the screen holds goes into what was sent.
+  void send();
+
+  TextEncoder encoder_{"UTF-8"};
+  TextScreen screen_;
   // Renders cells for text_at; it keeps what it has converted.
-  mutable TextEncoder encoder_{"UTF-8"};
-  ScreenRecord screen_;
-  std::uint32_t cursor_mode_ = 0;
+  mutable TextEncoder renderer_{"UTF-8"};
+  std::string sent_;
   bool break_checking_ = false;
   std::uint16_t last_key_ = 0;
   int exit_status_ = 0;

@@ -41,8 +41,6 @@ void ScreenRecord::show_cursor(bool shown) {
   cursor_shown_ = shown;
 }
 
-void ScreenRecord::put(int row, int col, char byte) { cells_.at(row - 1).at(col - 1) = byte; }
-
 bool ScreenRecord::take_changed() {
   const bool changed = changed_;
   changed_ = false;

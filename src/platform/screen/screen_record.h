@@ -25,8 +25,6 @@ class ScreenRecord {
   // Every cell blank; the cursor stays where it was.
   void clear();
   void show_cursor(bool shown);
-  // One cell, set from outside: for a test's picture of what was there.
-  void put(int row, int col, char byte);
 
   // Whether anything visible has changed since the last call.
   bool take_changed();

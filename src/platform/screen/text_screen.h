@@ -59,6 +59,8 @@ class TextScreen {
   std::string_view last_words();
 
   bool is_terminal() const { return is_terminal_; }
+  // What the screen shows, in the picture's cells.
+  const ScreenRecord& record() const { return record_; }
   // What is held for the screen, and for a standard output that is not the
   // screen (nullptr when it is); the latter goes out first.
   OutputBuffer& screen_output() { return screen_out_; }

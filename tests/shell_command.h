@@ -1,0 +1,17 @@
+// Runs a shell command line and takes what it writes.
+#pragma once
+
+#include <string>
+
+namespace rumo::testing {
+
+struct ShellResult {
+  int status;  // the exit status; -1 when it did not exit
+  std::string output;
+};
+
+// `command` through /bin/sh; its standard output only, unless the command
+// line sends standard error there too.
+ShellResult run_shell(const std::string& command);
+
+}  // namespace rumo::testing
