@@ -362,6 +362,7 @@ void RealPlatform::take_terminal() {
         act_on_signals(true);
         break;
       case RawMode::kRefused:
+        if (errno == 0) fail("cannot set up the terminal: it did not take all the settings rumo needs", 0);
         fail("cannot set up the terminal", errno);
     }
   }
