@@ -16,7 +16,7 @@ constexpr std::uint64_t kStartSecond = 12 * 3600;
 
 ScreenlessPlatform::ScreenlessPlatform(int screen_fd) : screen_fd_(screen_fd) {
   for (rumo::SjisText character : rumo::scene_double_byte_characters()) encoder_.set_measured_width(character, 1);
-  screen_.place_in({rumo::PicturePlacement::kRows, rumo::PicturePlacement::kCols});
+  screen_.place_in({rumo::ScreenRecord::kRows, rumo::ScreenRecord::kCols});
 }
 
 void ScreenlessPlatform::flush() {

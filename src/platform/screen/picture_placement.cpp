@@ -9,8 +9,8 @@ namespace rumo {
 PicturePlacement::PicturePlacement(WindowSize window)
     : rows_(window.rows),
       cols_(window.cols),
-      row_offset_(std::max(0, (window.rows - kRows) / 2)),
-      col_offset_(std::max(0, (window.cols - kCols) / 2)) {}
+      row_offset_(std::max(0, (window.rows - ScreenRecord::kRows) / 2)),
+      col_offset_(std::max(0, (window.cols - ScreenRecord::kCols) / 2)) {}
 
 std::size_t PicturePlacement::fitting(SjisText text, std::int64_t row, std::int64_t col) const {
   const std::int64_t first_row = window_row(row), first_col = window_col(col);

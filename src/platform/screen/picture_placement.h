@@ -8,15 +8,13 @@
 #include <string_view>
 
 #include "platform/platform.h"
+#include "platform/screen/screen_record.h"
 #include "platform/terminal/window_size.h"
 
 namespace rumo {
 
 class PicturePlacement {
  public:
-  // The picture's size.
-  static constexpr int kRows = 25;
-  static constexpr int kCols = 80;
   // The scene's last row: the prompt comes below it.
   static constexpr int kSceneLastRow = 11;
 

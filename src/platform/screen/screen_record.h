@@ -12,6 +12,7 @@ namespace rumo {
 
 class ScreenRecord {
  public:
+  // The picture the scene is laid out for.
   static constexpr int kRows = 25;
   static constexpr int kCols = 80;
 
