@@ -8,7 +8,6 @@
 #include <fstream>
 #include <stdexcept>
 
-#include "child_session.h"
 #include "figures.h"
 #include "tmux_server.h"
 

@@ -6,10 +6,22 @@
 #include <string>
 #include <vector>
 
+#include "child_session.h"
 #include "scene/choreography.h"
 #include "timing_statistics.h"
 
 namespace rumo_bench {
+
+// The runner the measurements start their children with, as the process
+// tests do.
+using rumo::testing::Arrival;
+using rumo::testing::ChildSession;
+using rumo::testing::Environment;
+using rumo::testing::ExitReport;
+using rumo::testing::Hit;
+using rumo::testing::monotonic_seconds;
+using rumo::testing::pump;
+using rumo::testing::SessionOptions;
 
 inline constexpr double kTicksPerSecond = 60;
 inline constexpr double kPeriod = 1 / kTicksPerSecond;
@@ -24,8 +36,12 @@ inline constexpr const char* kPassMarker = "\xE2\x97\x8B  _\xEF\xBD\xA1\xEF\xBD\
 inline constexpr const char* kClearScreen = "\x1b[2J";
 inline constexpr const char* kStarMark = "*";  // first in the star line: the first frame
 
+// How wide the runs' terminals answer each character of the width probe:
+// "○" takes one column there, as kPassMarker has it.
+inline constexpr int kProbeAnswerWidth = 1;
+
 // The environment every run of rumo gets: a UTF-8 terminal at the default pace.
-std::vector<std::string> rumo_environment();
+Environment rumo_environment();
 
 // CPU as a user's terminal costs it: pairs of rumo and cmatrix (with its
 // default options, when its path is given), each in an 80 x 25 pane of one

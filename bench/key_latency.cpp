@@ -12,13 +12,14 @@ namespace rumo_bench {
 KeyLatency measure_key_latency(const std::string& rumo, const std::string& key, const std::string& argument,
                                int repetitions) {
   SessionOptions options;
-  options.argv = {rumo};
-  if (!argument.empty()) options.argv.push_back(argument);
+  if (!argument.empty()) options.args = {argument};
   options.env = rumo_environment();
-  options.env.push_back("COMSPEC=/bin/true");
-  options.probe = ProbeAnswer::kAtOnce;
+  options.env["COMSPEC"] = "/bin/true";
+  options.answer_width = kProbeAnswerWidth;
+  options.keep_output = false;
+  options.keep_arrivals = true;
   options.patterns = {kClearScreen, kStarMark};
-  ChildSession session(options);
+  ChildSession session(rumo, options);
   ChildSession* const self[] = {&session};
   auto never = [] { return false; };
   auto scene_from = [&session](std::size_t offset) {
@@ -30,7 +31,7 @@ KeyLatency measure_key_latency(const std::string& rumo, const std::string& key, 
   std::mt19937 random(std::random_device{}());
   std::uniform_real_distribution<double> phase(0, kPeriod);
   std::uniform_real_distribution<double> pause(0.05, 0.15);
-  for (int i = 0; i < repetitions && session.fd() >= 0; ++i) {
+  for (int i = 0; i < repetitions && !session.ended(); ++i) {
     pump(self, monotonic_seconds() + pause(random), never);
     // Writes arrive at tick boundaries: the last one fixes the phase of the ticks.
     const double reference = session.arrivals().empty() ? monotonic_seconds() : session.arrivals().back().time;
@@ -39,7 +40,7 @@ KeyLatency measure_key_latency(const std::string& rumo, const std::string& key, 
     pump(self, send_at, never);
     const std::size_t offset = session.bytes_read();
     const double sent = monotonic_seconds();
-    session.send(key);
+    session.write(key);
     auto cleared = [&session, offset] { return session.watch(0).first_from(offset) != nullptr; };
     if (!pump(self, sent + 1, cleared)) {
       ++result.missed;
@@ -49,7 +50,7 @@ KeyLatency measure_key_latency(const std::string& rumo, const std::string& key, 
     result.latencies.push_back(clear.time - sent);
     pump(self, monotonic_seconds() + 2, scene_from(clear.offset));
   }
-  session.finish(SIGTERM, 1.0);
+  session.finish(SIGTERM, std::chrono::seconds(1));
   return result;
 }
 

@@ -13,8 +13,9 @@
 
 namespace rumo_bench {
 
-std::vector<std::string> rumo_environment() {
-  return {"LC_ALL=C.UTF-8", "LANG=C.UTF-8", "TERM=xterm-256color", "RUMO_TICKS_PER_SECOND"};
+Environment rumo_environment() {
+  return {
+      {"LC_ALL", "C.UTF-8"}, {"LANG", "C.UTF-8"}, {"TERM", "xterm-256color"}, {"RUMO_TICKS_PER_SECOND", std::nullopt}};
 }
 
 namespace {
@@ -92,23 +93,26 @@ PacedRun paced_run_figures(const ChildSession& session, const std::vector<long>&
 
 PacedFigures measure_paced(const std::string& rumo, int runs, double min_seconds) {
   SessionOptions options;
-  options.argv = {rumo};
   options.env = rumo_environment();
-  options.probe = ProbeAnswer::kAtOnce;
+  options.answer_width = kProbeAnswerWidth;
+  options.keep_output = false;
+  options.keep_arrivals = true;
   options.patterns = watched_patterns();
   std::vector<std::unique_ptr<ChildSession>> sessions;
   std::vector<ChildSession*> all;
   for (int i = 0; i < runs; ++i) {
-    sessions.push_back(std::make_unique<ChildSession>(options));
+    sessions.push_back(std::make_unique<ChildSession>(rumo, options));
     all.push_back(sessions.back().get());
   }
   SessionOptions sleep_loop_options;
-  sleep_loop_options.argv = {kSleepLoop, std::to_string(static_cast<int>(kTicksPerSecond))};
-  ChildSession sleep_loop(sleep_loop_options);
+  sleep_loop_options.args = {std::to_string(static_cast<int>(kTicksPerSecond))};
+  sleep_loop_options.keep_output = false;
+  sleep_loop_options.keep_arrivals = true;
+  ChildSession sleep_loop(kSleepLoop, sleep_loop_options);
   SessionOptions idle_options;
-  idle_options.argv = {kSleepLoop, "0"};
-  idle_options.keep_arrivals = false;
-  ChildSession idle_peer(idle_options);
+  idle_options.args = {"0"};
+  idle_options.keep_output = false;
+  ChildSession idle_peer(kSleepLoop, idle_options);
   all.push_back(&sleep_loop);
   all.push_back(&idle_peer);
   // Read as soon as the read that brought a marker returns.
@@ -134,17 +138,17 @@ PacedFigures measure_paced(const std::string& rumo, int runs, double min_seconds
   pump(all, started + min_seconds + 20, each_has_a_pass);
 
   const double key_sent_at = monotonic_seconds();
-  for (auto& session : sessions) session->send("x");
+  for (auto& session : sessions) session->write("x");
   PacedFigures figures;
-  sleep_loop.finish(SIGTERM, 1.0);
+  sleep_loop.finish(SIGTERM, std::chrono::seconds(1));
   std::vector<double> times;
   for (const Arrival& arrival : sleep_loop.arrivals()) {
     if (arrival.time < key_sent_at) times.push_back(arrival.time);
   }
   figures.sleep_loop_ticks = tick_period_figures(times, kPeriod);
-  figures.idle_peer_max_rss_kib = idle_peer.finish(SIGTERM, 1.0).max_rss_kib;
+  figures.idle_peer_max_rss_kib = idle_peer.finish(SIGTERM, std::chrono::seconds(1)).max_rss_kib;
   for (std::size_t i = 0; i < sessions.size(); ++i) {
-    ExitReport exit = sessions[i]->finish(0, 2.0);
+    ExitReport exit = sessions[i]->finish(0, std::chrono::seconds(2));
     figures.runs.push_back(paced_run_figures(*sessions[i], switches[i], key_sent_at, exit));
   }
   return figures;

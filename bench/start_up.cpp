@@ -9,18 +9,18 @@ namespace rumo_bench {
 
 StartUp measure_start_up(const std::string& rumo, bool answer_probe, int repetitions) {
   SessionOptions options;
-  options.argv = {rumo};
   options.env = rumo_environment();
-  options.probe = answer_probe ? ProbeAnswer::kAtOnce : ProbeAnswer::kNever;
+  options.answer_width = answer_probe ? kProbeAnswerWidth : 0;
+  options.keep_output = false;
   options.patterns = {kStarMark};
   StartUp result;
   for (int i = 0; i < repetitions; ++i) {
-    ChildSession session(options);
+    ChildSession session(rumo, options);
     ChildSession* const self[] = {&session};
     const bool drawn = pump(self, session.exec_at() + 3, [&session] { return !session.watch(0).hits().empty(); });
     if (drawn) result.seconds.push_back(session.watch(0).hits().front().time - session.exec_at());
     result.probe_requests = session.probe_requests();
-    session.finish(SIGTERM, 1.0);
+    session.finish(SIGTERM, std::chrono::seconds(1));
   }
   return result;
 }

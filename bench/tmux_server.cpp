@@ -12,12 +12,16 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <stdexcept>
+#include <string_view>
 
-#include "child_session.h"
+extern char** environ;
 
 namespace rumo_bench {
 namespace {
+
+using rumo::testing::monotonic_seconds;
 
 constexpr const char* kPaneFormat = "#{pane_id} #{pane_pid}";
 constexpr double kServerStartTimeout = 5;  // seconds
@@ -26,6 +30,25 @@ struct Output {
   int status = 0;
   std::string text;  // standard output and standard error, in one
 };
+
+// This program's environment with the overrides applied.
+std::vector<std::string> merged_environment(const rumo::testing::Environment& overrides) {
+  std::map<std::string, std::string> entries;
+  for (char** entry = environ; *entry != nullptr; ++entry) {
+    const std::string_view text(*entry);
+    entries[std::string(text.substr(0, text.find('=')))] = text;
+  }
+  for (const auto& [name, value] : overrides) {
+    if (value) {
+      entries[name] = name + "=" + *value;
+    } else {
+      entries.erase(name);
+    }
+  }
+  std::vector<std::string> merged;
+  for (auto& [name, text] : entries) merged.push_back(text);
+  return merged;
+}
 
 std::vector<char*> pointers(std::vector<std::string>& texts) {
   std::vector<char*> result;
@@ -73,13 +96,13 @@ Output run(std::vector<std::string> argv, std::vector<std::string>& env) {
 
 }  // namespace
 
-TmuxServer::TmuxServer(const std::vector<std::string>& env, int columns, int rows) : columns_(columns), rows_(rows) {
+TmuxServer::TmuxServer(const rumo::testing::Environment& env, int columns, int rows) : columns_(columns), rows_(rows) {
   std::string folder = (std::filesystem::temp_directory_path() / "rumo-bench-XXXXXX").string();
   if (mkdtemp(folder.data()) == nullptr) throw std::runtime_error("cannot make a folder for tmux's socket");
   folder_ = folder;
   socket_ = folder_ + "/socket";
-  std::vector<std::string> overrides = env;
-  overrides.push_back("TMUX");  // the server is not one the caller may sit in
+  rumo::testing::Environment overrides = env;
+  overrides["TMUX"] = std::nullopt;  // the server is not one the caller may sit in
   env_ = merged_environment(overrides);
 
   // The server runs as a child of this program, not as a daemon, and ends

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "child_session.h"
+
 namespace rumo_bench {
 
 struct Pane {
@@ -21,7 +23,7 @@ class TmuxServer {
   // tmux sets TERM in the panes itself, as for any of its users. Every
   // window is columns x rows.
   // Throws when tmux cannot be started.
-  TmuxServer(const std::vector<std::string>& env, int columns, int rows);
+  TmuxServer(const rumo::testing::Environment& env, int columns, int rows);
   ~TmuxServer();
   TmuxServer(const TmuxServer&) = delete;
   TmuxServer& operator=(const TmuxServer&) = delete;

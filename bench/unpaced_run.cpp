@@ -8,18 +8,18 @@ namespace rumo_bench {
 
 Unpaced measure_unpaced(const std::string& rumo, double seconds, int repetitions) {
   SessionOptions options;
-  options.argv = {rumo};
   options.env = rumo_environment();
-  options.env.push_back("RUMO_TICKS_PER_SECOND=0");
-  options.screen = Screen::kPipe;
-  options.keep_arrivals = false;
+  // A string, not a literal: GCC 12 at -O3 warns falsely of overlapping copies.
+  options.env["RUMO_TICKS_PER_SECOND"] = std::string("0");
+  options.output = SessionOptions::Output::kPipe;
+  options.keep_output = false;
   options.patterns = {kPassMarker};
   Unpaced result;
   for (int i = 0; i < repetitions; ++i) {
-    ChildSession session(options);
+    ChildSession session(rumo, options);
     ChildSession* const self[] = {&session};
     pump(self, session.exec_at() + seconds, [] { return false; });
-    session.finish(SIGTERM, 1.0);
+    session.finish(SIGTERM, std::chrono::seconds(1));
     const std::vector<Hit>& markers = session.watch(0).hits();
     if (markers.size() < 3) continue;
     const std::size_t passes = (markers.size() - 1) / 2;
