@@ -51,9 +51,11 @@ constexpr std::array kTicksNs = {kNsPerSecond / 60, 1 * kNsPerMs, rumo::kKeyRest
 // a long one fills the reader.
 constexpr std::size_t kRepeats = 48;
 // Later pieces are left out, and so are pieces past that many bytes, so that
-// a run stays short; the pipe is made to hold twice as much.
+// a run stays short: while answers are awaited, each read looks through all
+// that is pending. That many bytes fill the reader's 4 KiB and more; the pipe
+// is made to hold twice as much.
 constexpr std::int64_t kLongestScriptNs = 8 * kNsPerSecond;
-constexpr std::size_t kMostWritten = 16 * 1024;
+constexpr std::size_t kMostWritten = 6 * 1024;
 // The keys are compared with those of all the bytes at once only where no
 // escape sequence is longer than this, well within what the reader holds:
 // a longer one may be cut for want of room.
