@@ -61,9 +61,10 @@ constexpr std::size_t kMostWritten = 6 * 1024;
 // a longer one may be cut for want of room.
 constexpr std::size_t kLongestComparedSequence = 1024;
 
-// Below 128, whole milliseconds about the rest wait for a key's bytes;
-// above, steps of 20 ms to past the late answers' limit.
-std::int64_t gap_ns(unsigned char g) { return g < 128 ? g * kNsPerMs : (g - 128) * 20 * kNsPerMs; }
+// Below 128, steps of 125 us up to a tick of 1/60 s, so that pieces often
+// come within the rest wait for a key's bytes, and often just past it; from
+// 128, steps of 20 ms to past the late answers' limit.
+std::int64_t gap_ns(unsigned char g) { return g < 128 ? g * kNsPerMs / 8 : (g - 128) * 20 * kNsPerMs; }
 
 struct Piece {
   std::int64_t at_ns;
