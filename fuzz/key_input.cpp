@@ -267,7 +267,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   rumo::Waiter waiter(clock, open_mask());
   KeyInput input(pipe.reader(), script.codeset, waiter, clock);
   // The platform acts on a signal and waits again, or polls again: the
-  // bytes of a key not yet whole are kept meanwhile.
+  // bytes of a key not yet whole are kept meanwhile. libFuzzer's own timer
+  // signal ends a wait now and then too.
   const auto wait_for_bytes = [&input](std::int64_t deadline_ns) {
     WaitResult result = WaitResult::kSignal;
     while (result == WaitResult::kSignal) result = input.wait_for_bytes(deadline_ns);
