@@ -3,7 +3,6 @@
 // number from 0 to the largest, and otherwise a refusal of one line that
 // shows the value safely and in full.
 #include <algorithm>
-#include <charconv>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -13,6 +12,7 @@
 
 #include "fuzz_input.h"
 #include "platform/time/tick_rate.h"
+#include "variable_refusal.h"
 
 namespace {
 
@@ -30,44 +30,6 @@ std::optional<std::uint32_t> expected_rate(std::string_view text) {
   return rate;
 }
 
-// The value back from the refusal's escapes; nothing where one is malformed.
-std::optional<std::string> unescaped(std::string_view shown) {
-  std::string text;
-  while (!shown.empty()) {
-    if (shown.starts_with("\\\\")) {
-      text += '\\';
-      shown.remove_prefix(2);
-    } else if (shown.starts_with("\\x")) {
-      const char* end = shown.data() + std::min<std::size_t>(shown.size(), 4);
-      unsigned char b = 0;
-      if (shown.size() < 4 || std::from_chars(shown.data() + 2, end, b, 16).ptr != end) return std::nullopt;
-      text += static_cast<char>(b);
-      shown.remove_prefix(4);
-    } else if (shown[0] == '\\') {
-      return std::nullopt;
-    } else {
-      text += shown[0];
-      shown.remove_prefix(1);
-    }
-  }
-  return text;
-}
-
-void check_refusal(std::string_view value) {
-  const std::string line = rumo::tick_rate_error(value);
-  const std::string opening = std::string("rumo: ") + rumo::kTickRateVariable + " must be";
-  require(line.starts_with(opening) && line.ends_with("\"\n"), "the refusal is the one line");
-  const std::string_view body = std::string_view(line).substr(0, line.size() - 1);
-  require(std::ranges::all_of(body, [](char c) { return c >= 0x20 && c <= 0x7E; }),
-          "nothing but printable ASCII reaches the terminal");
-  constexpr std::string_view kBeforeValue = ", not \"";
-  const std::size_t quote = body.find(kBeforeValue);
-  require(quote != std::string_view::npos, "the refusal quotes the value");
-  std::string_view shown = body.substr(quote + kBeforeValue.size());
-  shown.remove_suffix(1);
-  require(unescaped(shown) == std::string(value), "the value is shown in full");
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -76,6 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::copy_n(data, size, value.get());
   require(rumo::parse_ticks_per_second(value.get()) == expected_rate(value.get()),
           "the rate is the number, or nothing");
-  check_refusal({reinterpret_cast<const char*>(data), size});
+  const std::string_view whole(reinterpret_cast<const char*>(data), size);
+  rumo::fuzz::check_variable_refusal(rumo::tick_rate_error(whole), rumo::kTickRateVariable, whole);
   return 0;
 }
