@@ -61,7 +61,8 @@ WaitResult KeyInput::wait_for_bytes(std::int64_t deadline_ns) {
         if (!reader_.pending().empty()) return result;
         break;
       case WaitResult::kDeadline:
-        looked_ = reader_.pending().empty();
+        if (!reader_.pending().empty()) return WaitResult::kReady;
+        looked_ = true;
         return result;
       case WaitResult::kSignal:
       case WaitResult::kHungUp:
@@ -92,8 +93,10 @@ KeyInput::Key KeyInput::poll(bool break_checking) {
     if (ended.kind != Kind::kNone) return ended;
   }
   looked_ = false;
-  const std::int64_t deadline = reader_.last_arrival_ns() + kKeyRestWaitNs;
   while (true) {
+    // Counted from the last byte that came, so that a key still arriving
+    // in pieces is taken whole.
+    const std::int64_t deadline = reader_.last_arrival_ns() + kKeyRestWaitNs;
     const bool more_may_come = !reader_.at_end() && clock_.monotonic_ns() < deadline;
     const ParsedKey key = parse_key(reader_.pending(), codeset_, more_may_come, break_checking);
     reader_.consume(key.consumed);
@@ -128,8 +131,8 @@ void KeyInput::take_answers() {
     return;
   }
   const std::size_t before = answers_.size();
-  reader_.truncate(take_cursor_reports(reader_.pending(), answers_));
-  outstanding_ -= std::min(outstanding_, answers_.size() - before);
+  reader_.truncate(take_cursor_reports(reader_.pending(), answers_, outstanding_));
+  outstanding_ -= answers_.size() - before;
 }
 
 }  // namespace rumo

@@ -72,5 +72,30 @@ TEST_F(PipedKeys, ACtrlCReadButNotYetTakenIsPending) {
   EXPECT_FALSE(input_.break_pending());
 }
 
+// Each piece within the rest wait of the one before: one key, however long
+// it took in all.
+TEST_F(PipedKeys, TheRestOfAKeyIsWaitedForFromItsLastByte) {
+  const std::int64_t start = clock_.monotonic_ns();
+  type("\x1b[");
+  clock_.at(start + 6 * kNsPerMs, [&] { type("1"); });
+  clock_.at(start + 12 * kNsPerMs, [&] { type("A"); });
+  const KeyInput::Key key = next();
+  EXPECT_EQ(key.kind, KeyInput::Key::Kind::kKey);
+  EXPECT_EQ(key.code, kEscapeKey);
+  // Nothing of it is left to be a key of its own.
+  input_.wait_once(start + 30 * kNsPerMs);
+  EXPECT_EQ(input_.poll(true).kind, KeyInput::Key::Kind::kNone);
+}
+
+TEST_F(PipedKeys, NoMoreAnswersAreTakenThanWereAskedFor) {
+  input_.expect_cursor_reports(1, clock_.monotonic_ns() + 200 * kNsPerMs);
+  type("\x1b[2;3R");
+  type(kShiftF3);
+  const KeyInput::Key key = next();
+  EXPECT_EQ(input_.answers(), std::vector<int>{3});
+  EXPECT_EQ(key.kind, KeyInput::Key::Kind::kKey);
+  EXPECT_EQ(key.code, kEscapeKey);
+}
+
 }  // namespace
 }  // namespace rumo

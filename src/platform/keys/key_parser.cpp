@@ -128,15 +128,17 @@ EscapeScan scan_escape(std::span<const unsigned char> bytes, bool more_may_come)
   return scan;
 }
 
-std::size_t take_cursor_reports(std::span<unsigned char> bytes, std::vector<int>& columns) {
+std::size_t take_cursor_reports(std::span<unsigned char> bytes, std::vector<int>& columns, std::size_t most) {
   std::size_t kept = 0;
+  std::size_t taken = 0;
   std::size_t i = 0;
   while (i < bytes.size()) {
     std::size_t length = 1;
     if (bytes[i] == 0x1B) {
       const EscapeScan scan = scan_escape(bytes.subspan(i), true);
-      if (scan.report_form) {
+      if (scan.report_form && taken < most) {
         columns.push_back(scan.col);
+        ++taken;
         i += scan.length;
         continue;
       }

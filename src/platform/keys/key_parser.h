@@ -35,10 +35,10 @@ struct EscapeScan {
 
 EscapeScan scan_escape(std::span<const unsigned char> bytes, bool more_may_come);
 
-// Moves the cursor reports, whatever their row, out of `bytes`, appending
-// their columns in order, and keeps every other byte in place; returns how
-// many bytes are left.
-std::size_t take_cursor_reports(std::span<unsigned char> bytes, std::vector<int>& columns);
+// Moves the first `most` cursor reports, whatever their row, out of `bytes`,
+// appending their columns in order, and keeps every other byte in place;
+// returns how many bytes are left.
+std::size_t take_cursor_reports(std::span<unsigned char> bytes, std::vector<int>& columns, std::size_t most);
 
 struct ParsedKey {
   enum class Kind {

@@ -127,22 +127,25 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(CursorReports, AreTakenOutAndTheKeysKept) {
   struct Case {
     std::string input;
+    std::size_t most;
     std::vector<int> columns;
     std::string kept;
   };
   for (const Case& c : {
-           Case{"\x1b[2;2R\x1b[2;3R", {2, 3}, ""},
-           Case{"a\x1b[2;3R\x1b[Ab\x1b[2;2R\x1b", {3, 2}, "a\x1b[Ab\x1b"},
+           Case{"\x1b[2;2R\x1b[2;3R", 2, {2, 3}, ""},
+           Case{"a\x1b[2;3R\x1b[Ab\x1b[2;2R\x1b", 5, {3, 2}, "a\x1b[Ab\x1b"},
            // While answers are outstanding a report of row 1 is one too (a
            // window of one row gives no other); an answer half there stays.
-           Case{"\x1b[1;3R\x1b[2;", {3}, "\x1b[2;"},
-           Case{"\x1b[1;2x\x1b[?2;3R", {}, "\x1b[1;2x\x1b[?2;3R"},  // not reports
-           Case{"\xE2\x96\xA0\x1b[10;2R", {2}, "\xE2\x96\xA0"},
+           Case{"\x1b[1;3R\x1b[2;", 2, {3}, "\x1b[2;"},
+           Case{"\x1b[1;2x\x1b[?2;3R", 2, {}, "\x1b[1;2x\x1b[?2;3R"},  // not reports
+           Case{"\xE2\x96\xA0\x1b[10;2R", 1, {2}, "\xE2\x96\xA0"},
+           // The last answer, then Shift-F3 typed right after it: a key.
+           Case{"\x1b[2;3R\x1b[1;2R", 1, {3}, "\x1b[1;2R"},
        }) {
     std::string bytes = c.input;
     std::vector<int> columns;
     const std::size_t kept =
-        take_cursor_reports({reinterpret_cast<unsigned char*>(bytes.data()), bytes.size()}, columns);
+        take_cursor_reports({reinterpret_cast<unsigned char*>(bytes.data()), bytes.size()}, columns, c.most);
     EXPECT_EQ(columns, c.columns);
     EXPECT_EQ(bytes.substr(0, kept), c.kept);
   }
