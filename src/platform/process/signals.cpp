@@ -20,6 +20,9 @@ constexpr std::size_t kCrashStackSize = 64 * 1024;
 
 // What the handlers share with the program.
 volatile sig_atomic_t g_pending[_NSIG];
+// Some signal may be recorded: set after its record, cleared only once a look
+// at every record found none, so that a look with none costs one read.
+volatile sig_atomic_t g_any_pending;
 volatile sig_atomic_t g_break_flag;
 void (*g_on_crash)() = nullptr;
 alignas(16) char g_crash_stack[kCrashStackSize];
@@ -29,7 +32,10 @@ bool one_of(const std::array<int, N>& list, int signo) {
   return std::ranges::find(list, signo) != list.end();
 }
 
-void record(int signo) { g_pending[signo] = 1; }
+void record(int signo) {
+  g_pending[signo] = 1;
+  g_any_pending = 1;
+}
 
 void initial_break_handler(int) { g_break_flag = 1; }
 
@@ -69,6 +75,7 @@ SignalHandling::SignalHandling(void (*on_crash)()) {
     sigaction(signo, nullptr, &inherited_[signo]);
     g_pending[signo] = 0;
   }
+  g_any_pending = 0;
   sigemptyset(&installed_);
   sigemptyset(&recorded_);
   g_break_flag = 0;
@@ -140,6 +147,7 @@ bool SignalHandling::break_flag() const { return g_break_flag != 0; }
 void SignalHandling::clear_break_flag() { g_break_flag = 0; }
 
 int SignalHandling::take_pending(bool ending_only) {
+  if (!g_any_pending) return 0;
   const auto take = [](int signo) {
     if (!g_pending[signo]) return false;
     g_pending[signo] = 0;
@@ -152,6 +160,7 @@ int SignalHandling::take_pending(bool ending_only) {
   for (int signo : kControls) {
     if (take(signo)) return signo;
   }
+  g_any_pending = 0;
   return 0;
 }
 

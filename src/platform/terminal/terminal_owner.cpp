@@ -27,7 +27,7 @@ TerminalOwner::TerminalOwner(const ScreenDevice& screen, int keyboard_fd, Output
 }
 
 TerminalOwner::~TerminalOwner() {
-  give_back_now({prompt_below_scene_.data(), static_cast<std::size_t>(prompt_size_)});
+  give_back_now(stored_prompt());
   g_owner = nullptr;
 }
 
@@ -90,9 +90,7 @@ void TerminalOwner::send_now(std::string_view bytes) const {
 }
 
 void TerminalOwner::give_back_from_handler() {
-  if (g_owner != nullptr) {
-    g_owner->give_back_now({g_owner->prompt_below_scene_.data(), static_cast<std::size_t>(g_owner->prompt_size_)});
-  }
+  if (g_owner != nullptr) g_owner->give_back_now(g_owner->stored_prompt());
 }
 
 void TerminalOwner::give_back_now(std::string_view prompt_line) {

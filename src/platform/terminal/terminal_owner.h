@@ -75,6 +75,9 @@ class TerminalOwner {
   // terminal screen this program has in the foreground, then puts back the
   // settings.
   void give_back_now(std::string_view prompt_line);
+  std::string_view stored_prompt() const {
+    return {prompt_below_scene_.data(), static_cast<std::size_t>(prompt_size_)};
+  }
   // Async-signal-safe: writes `bytes` to the screen terminal, dropping what
   // it holds unsent if that is what keeps them out.
   void send_now(std::string_view bytes) const;
