@@ -36,12 +36,11 @@ bool same_settings(const termios& a, const termios& b);
 // No line editing, echo, signal keys or flow control, reads that return at once.
 bool is_raw(const termios& t);
 
-// What taking the terminal writes first: the alternate screen, line
-// wrapping off.
-inline constexpr std::string_view kTakeBytes = "\x1b[?1049h\x1b[?7l";
-// What a terminal gets back on the way out: the cursor, line wrapping and
-// the user's screen, after the prompt's line below the scene.
-inline constexpr std::string_view kGiveBackBytes = "\x1b[?25h\x1b[?7h\x1b[?1049l";
+// What taking the terminal writes first: the alternate screen.
+inline constexpr std::string_view kTakeBytes = "\x1b[?1049h";
+// What a terminal gets back on the way out: the cursor and the user's
+// screen, after the prompt's line below the scene.
+inline constexpr std::string_view kGiveBackBytes = "\x1b[?25h\x1b[?1049l";
 inline constexpr std::string_view kBelowScene = "\x1b[11;1H\r\n";
 inline const std::string kWayOut = std::string(kBelowScene) + std::string(kGiveBackBytes);
 

@@ -14,6 +14,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/screen/width_probe.h"
 #include "pty_child.h"
 #include "temp_dir.h"
 #include "tmux_session.h"
@@ -83,7 +84,7 @@ TEST_P(DoubleByteWidth, EveryCharacterOfTheSceneCoversTwoColumns) {
   ASSERT_TRUE(exited_with(child.wait_exit(), 0));
   const std::string& out = child.output();
   const std::size_t probe = out.find("\x1b[6n");
-  const std::size_t cleanup = out.find("\x1b[2;1H  ");
+  const std::size_t cleanup = out.find(width_probe_cleanup(2));
   ASSERT_NE(probe, std::string::npos);
   ASSERT_NE(cleanup, std::string::npos);
   std::string expected;
@@ -208,9 +209,8 @@ TEST_F(Commands, AnInterpreterThatCannotStartShowsNothing) {
         },
         options);
     EXPECT_TRUE(exited_with(child.wait_exit(), 0)) << comspec;
-    // Only autowrap, switched on for the other program, and the terminal
-    // taken again after it.
-    EXPECT_NE(child.output().find("before|\x1b[?7h" + std::string(kTakeBytes) + "|after"), std::string::npos) << comspec;
+    // Only the terminal taken again after it.
+    EXPECT_NE(child.output().find("before|" + std::string(kTakeBytes) + "|after"), std::string::npos) << comspec;
   }
 }
 

@@ -65,6 +65,14 @@ bool shows(const std::vector<std::string>& screen, const std::string& text) {
   return joined(screen).find(text) != std::string::npos;
 }
 
+// A line of kLongLine digits in a window of 80 columns: its first 80 on one
+// row, the rest on the next, where line wrapping is on.
+constexpr int kLongLine = 90;
+const std::string kPrintLongLine = "printf '%0" + std::to_string(kLongLine) + "d\\n' 0";
+bool shows_long_line_wrapped(const std::vector<std::string>& screen) {
+  return shows(screen, "\n" + std::string(80, '0') + "\n" + std::string(kLongLine - 80, '0') + "\n");
+}
+
 bool has_rumo_scene(const std::vector<std::string>& screen) {
   return screen.size() >= 8 && screen[7].find("ﾛ.Oﾛ") != std::string::npos;
 }
@@ -86,7 +94,8 @@ class ScreenBlanker : public ::testing::Test {
   // A screen session configured with `recipe`, whose one window is a shell
   // that has printed kWindowText. PATH finds the built rumo, which runs at a
   // slow pace, so that its drawing does not load the machine.
-  void start_screen(const std::vector<std::string>& recipe) {
+  // `after` runs in the pane once screen has ended.
+  void start_screen(const std::vector<std::string>& recipe, const std::string& after = "") {
     std::ofstream config(config_);
     config << "startup_message off\n"
            << "deflogin off\n";
@@ -96,6 +105,7 @@ class ScreenBlanker : public ::testing::Test {
     o.program = "screen";
     const std::string window = "printf '%s\\n' " + shell_quote(kWindowText) + "; exec /bin/sh";
     o.args = {"-S", name_, "-c", config_, "/bin/sh", "-c", window};
+    if (!after.empty()) o.suffix = "; " + after;
     const std::string build_dir = std::filesystem::path(RUMO_BINARY).parent_path().string();
     o.env = {{"PATH", build_dir + ":" + (getenv("PATH") ? getenv("PATH") : "/usr/bin:/bin")},
              {"SCREENDIR", screendir_},
@@ -126,7 +136,7 @@ TEST_F(ScreenBlanker, ReadmeRecipeShowsTheSceneUntilAKeyBringsTheWindowBack) {
   ASSERT_TRUE(has_line_starting(recipe, "idle "))
       << "README.md has no " << kScreenrcFence << " block with an idle line";
   ASSERT_TRUE(has_line_starting(recipe, "blankerprg ")) << "README.md's screenrc block has no blankerprg line";
-  start_screen(recipe);
+  start_screen(recipe, kPrintLongLine);
   // The window's text and the shell's prompt below it.
   const auto before =
       session_->wait_for_screen([](const auto& s) { return s.size() >= 2 && s[0] == kWindowText && !s[1].empty(); });
@@ -155,6 +165,20 @@ TEST_F(ScreenBlanker, ReadmeRecipeShowsTheSceneUntilAKeyBringsTheWindowBack) {
   session_->send_keys({"Enter"});
   const auto typed = session_->wait_for_screen([](const auto& s) { return shows(s, "\nwoken-42\n"); });
   EXPECT_TRUE(shows(typed, "\nwoken-42\n")) << joined(typed);
+
+  // screen hangs the blanker up before anything rumo writes on its way out
+  // could arrive, so rumo must never have changed line wrapping: inside
+  // screen, and on the terminal after it.
+  EXPECT_TRUE(session_->wrap_on());
+  session_->send_literal(kPrintLongLine);
+  session_->send_keys({"Enter"});
+  const auto wrapped = session_->wait_for_screen(shows_long_line_wrapped);
+  EXPECT_TRUE(shows_long_line_wrapped(wrapped)) << joined(wrapped);
+  ASSERT_EQ(screen_command("quit"), 0);
+  ASSERT_TRUE(session_->wait_for_exit().has_value()) << "screen did not end";
+  EXPECT_TRUE(session_->wrap_on());
+  const auto outside = session_->wait_for_screen(shows_long_line_wrapped);
+  EXPECT_TRUE(shows_long_line_wrapped(outside)) << joined(outside);
 }
 
 // The manual page gives the same recipe, line for line.

@@ -1,5 +1,5 @@
 // Every way a signal ends rumo gives the terminal back first: its settings,
-// the cursor, line wrapping and the prompt's line below the scene.
+// the cursor and the prompt's line below the scene.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <string.h>

@@ -172,9 +172,10 @@ TEST_P(AmbiguousWidth, IsToldInsteadOfAskedAndDrawsAsTheAnswersWould) {
   PtyChild asked_rumo(RUMO_BINARY, asked);
   ASSERT_TRUE(asked_rumo.read_until(saddle));
   const std::string& probed = asked_rumo.output();
-  const std::size_t after_probe = probed.find(kWidthProbeCleanup);
+  const std::string cleanup = width_probe_cleanup(2);
+  const std::size_t after_probe = probed.find(cleanup);
   ASSERT_NE(after_probe, std::string::npos);
-  const std::string scene = probed.substr(after_probe + kWidthProbeCleanup.size());
+  const std::string scene = probed.substr(after_probe + cleanup.size());
   const std::string drawn = told_rumo.output().substr(kTakeBytes.size());
   const std::size_t end = std::min(scene.find(saddle), drawn.find(saddle));
   EXPECT_EQ(drawn.substr(0, end), scene.substr(0, end));

@@ -86,6 +86,8 @@ class TmuxSession {
   bool cursor_visible() const;
   // The pane shows the terminal's alternate screen.
   bool alternate_on() const;
+  // The pane's terminal wraps lines at the right edge.
+  bool wrap_on() const;
   // Where the cursor stands, 1-based: {row, column}.
   std::pair<int, int> cursor() const;
   // A folder of the session's own, for files the case writes.

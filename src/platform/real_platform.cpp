@@ -70,9 +70,8 @@ RealPlatform::RealPlatform(const StartUp& start, Clock& clock, std::span<const S
   take_terminal();
   if (start.ambiguous_width != 0) {
     encoder_.set_ambiguous_width(start.ambiguous_width);
-  } else if (device_.is_terminal && encoder_.codeset() == Codeset::kUtf8 &&
-             window_size(device_.fd).rows >= kWidthProbeRow) {
-    measure_widths(probe_characters);
+  } else if (device_.is_terminal && encoder_.codeset() == Codeset::kUtf8) {
+    if (const int row = width_probe_row(window_size(device_.fd))) measure_widths(probe_characters, row);
   }
   if (pacing_.paced()) allow_timer_slack_ns(kTickSlackNs);
   // An interrupt before break checking is on ends the program like any
@@ -403,7 +402,7 @@ void RealPlatform::repaint() {
 
 // --- the width probe -----------------------------------------------------------
 
-void RealPlatform::measure_widths(std::span<const SjisText> characters) {
+void RealPlatform::measure_widths(std::span<const SjisText> characters, int row) {
   if (characters.empty()) return;
   // The answers come from the screen terminal: through the keyboard when
   // that is the same terminal, so typed keys stay for poll_key.
@@ -416,7 +415,7 @@ void RealPlatform::measure_widths(std::span<const SjisText> characters) {
   }
   std::vector<std::string_view> glyphs;
   for (SjisText c : characters) glyphs.push_back(encoder_.glyph(c));
-  screen_.send_raw(width_probe_request(glyphs));
+  screen_.send_raw(width_probe_request(glyphs, row));
   send_drawn();
   answers->expect_cursor_reports(glyphs.size(), clock_.monotonic_ns() + kWidthProbeDeadlineNs);
   while (answers->outstanding_reports() > 0 && !answers->at_end()) {
@@ -424,7 +423,7 @@ void RealPlatform::measure_widths(std::span<const SjisText> characters) {
     if (result == WaitResult::kDeadline) break;
     act_on(result, *answers);
   }
-  screen_.send_raw(kWidthProbeCleanup);
+  screen_.send_raw(width_probe_cleanup(row));
   const std::vector<int>& columns = answers->answers();
   for (std::size_t i = 0; i < characters.size() && i < columns.size(); ++i) {
     if (const int width = columns_from_report(columns[i])) encoder_.set_measured_width(characters[i], width);

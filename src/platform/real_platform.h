@@ -76,7 +76,8 @@ class RealPlatform final : public Platform {
   // In the middle of the window as it is now.
   void place_picture();
   void wait_for_command(RunningCommand& command);
-  void measure_widths(std::span<const SjisText> characters);
+  // At the start of `row` of the window.
+  void measure_widths(std::span<const SjisText> characters, int row);
 
   // The way out: what was drawn sent, or dropped at the way out's deadline,
   // the width probe's late answers read and dropped, then the terminal

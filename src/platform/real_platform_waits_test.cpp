@@ -208,7 +208,7 @@ TEST(Waits, AContinueAfterAStopNeverSeenTakesTheTerminalAgain) {
     tcgetattr(slave, &now);
     EXPECT_EQ(now.c_lflag & (ICANON | ECHO), 0u);
     // Taken again, then the picture drawn again with the cursor where it stood.
-    EXPECT_EQ(read_available(master), "\x1b[?1049h\x1b[?7l\x1b[?25l\x1b[2J\x1b[3;4Hab\x1b[3;6H");
+    EXPECT_EQ(read_available(master), "\x1b[?1049h\x1b[?25l\x1b[2J\x1b[3;4Hab\x1b[3;6H");
   }
   close(master);
   close(slave);

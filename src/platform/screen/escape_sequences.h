@@ -13,16 +13,15 @@ inline constexpr std::string_view kClearScreen = "\x1b[2J";
 inline constexpr std::string_view kCursorHome = "\x1b[H";
 inline constexpr std::string_view kHideCursor = "\x1b[?25l";
 inline constexpr std::string_view kShowCursor = "\x1b[?25h";
-inline constexpr std::string_view kAutowrapOff = "\x1b[?7l";
-inline constexpr std::string_view kAutowrapOn = "\x1b[?7h";
 inline constexpr std::string_view kCursorReportRequest = "\x1b[6n";
 // The terminal's alternate screen, which keeps the user's own for later:
 // switched to, and back to the user's, with the cursor where it stood.
 inline constexpr std::string_view kAlternateScreenOn = "\x1b[?1049h";
 inline constexpr std::string_view kAlternateScreenOff = "\x1b[?1049l";
 // What leaves the terminal as it was found, with the saved settings and the
-// user's screen.
-inline constexpr std::string_view kGiveBack = "\x1b[?25h\x1b[?7h";
+// user's screen. Line wrapping is never changed: every text is placed and
+// clipped, and the window's last cell is never written, so nothing scrolls.
+inline constexpr std::string_view kGiveBack = kShowCursor;
 
 // ESC "[" row ";" col "H", both values whole in decimal: most significant
 // digit first, "-" in front of a negative value.

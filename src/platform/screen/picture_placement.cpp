@@ -16,7 +16,10 @@ std::size_t PicturePlacement::fitting(SjisText text, std::int64_t row, std::int6
   const std::int64_t first_row = window_row(row), first_col = window_col(col);
   if (rows_ > 0 && (first_row < 1 || first_row > rows_)) return 0;
   if (cols_ <= 0) return text.size();
-  const std::int64_t room = cols_ - first_col + 1;
+  // The window's last cell is never written: a terminal that wraps at once
+  // at the last column would scroll.
+  const bool last_row = first_row == rows_;
+  const std::int64_t room = cols_ - first_col + (last_row ? 0 : 1);
   if (room <= 0 || first_col < 1) return 0;
   if (static_cast<std::int64_t>(text.size()) <= room) return text.size();
   std::size_t fits = 0;

@@ -27,7 +27,8 @@ class PicturePlacement {
   std::int64_t window_col(std::int64_t col) const { return col + col_offset_; }
   // How many bytes of `text`, written from the picture's (row, col), fall
   // inside the window: none in a row outside it; no more than reach its
-  // right edge, and never half a double-byte character.
+  // right edge, or the column before it in its last row, and never half a
+  // double-byte character.
   std::size_t fitting(SjisText text, std::int64_t row, std::int64_t col) const;
   // The row the way out moves to before a line end gives the prompt a line
   // of its own: the scene's last row, or the window's last when that is

@@ -53,6 +53,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(FitCase{"Inside", {25, 80}, 8, 53, std::string(20, '.'), 20},
                       FitCase{"BelowTheLastRow", {8, 80}, 9, 1, "abc", 0},
                       FitCase{"OnTheLastRow", {8, 80}, 8, 1, "abc", 3},
+                      FitCase{"NeverTheLastCellOfTheLastRow", {8, 60}, 8, 53, std::string(20, '.'), 7},
+                      FitCase{"TheLastColumnOfAnotherRow", {8, 60}, 7, 53, std::string(20, '.'), 8},
                       FitCase{"PastTheRightEdge", {25, 60}, 8, 53, std::string(20, '.'), 8},
                       FitCase{"ADoubleByteCharacterWholeAtTheEdge", {25, 59}, 2, 56, "ab\x81\xa1", 4},
                       FitCase{"ADoubleByteCharacterHalfOutLeftOutWhole", {25, 58}, 2, 56, "ab\x81\xa1", 2},

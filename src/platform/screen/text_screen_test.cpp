@@ -63,7 +63,8 @@ TEST_F(OnATerminal, ASmallerWindowShowsWhatFitsAndTheRecordKeepsTheRest) {
     // A double-byte character is never cut in half at the edge.
     EXPECT_EQ(smaller[row - 1], as_laid_out[row - 1].substr(0, smaller[row - 1].size())) << "row " << row;
   }
-  EXPECT_EQ(smaller[7], "        . ﾛO..ﾛ. ﾛ.Oﾛ｡" + std::string(30, ' ') + " .O.ﾛ｡ .");
+  // The window's last cell stays blank, so that no terminal scrolls.
+  EXPECT_EQ(smaller[7], "        . ﾛO..ﾛ. ﾛ.Oﾛ｡" + std::string(30, ' ') + " .O.ﾛ｡");
   // "＞" at columns 42 and 43 does not fit 42 columns, and is left out whole.
   EXPECT_EQ(shown(screen_, {25, 42})[8], std::string(35, ' ') + "   /■");
   EXPECT_EQ(shown(screen_, {25, 80}), as_laid_out);

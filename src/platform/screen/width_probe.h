@@ -1,6 +1,6 @@
 // Asking the terminal how wide it draws each double-byte character: each is
-// written at the start of row 2 and followed by a request for the cursor
-// position, whose answer tells where the character left the cursor.
+// written at the start of the probe's row and followed by a request for the
+// cursor position, whose answer tells where the character left the cursor.
 #pragma once
 
 #include <cstddef>
@@ -10,19 +10,23 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/terminal/window_size.h"
 #include "platform/time/clock.h"
 
 namespace rumo {
 
 // How long the terminal has to answer every request.
 inline constexpr std::int64_t kWidthProbeDeadlineNs = 200 * kNsPerMs;
-// The row the probe draws on; a window with fewer rows is not probed, as
-// it would answer with a row a key may have too.
-inline constexpr int kWidthProbeRow = 2;
-// Blanks the cells the probe drew on.
-inline constexpr std::string_view kWidthProbeCleanup = "\x1b[2;1H  ";
 
-std::string width_probe_request(std::span<const std::string_view> glyphs);
+// The row the probe draws on: 2, or 1 in a window of one row; 0 where it
+// has no room: a window that does not say its size, or one too narrow for
+// a wide character and the cursor after it. The probe never reaches the
+// window's last cell.
+int width_probe_row(WindowSize window);
+
+std::string width_probe_request(std::span<const std::string_view> glyphs, int row);
+// Blanks the cells the probe drew on.
+std::string width_probe_cleanup(int row);
 
 // The columns a character covers by the column the cursor was reported at;
 // 0 when that tells nothing usable.

@@ -51,7 +51,6 @@ RawMode TerminalOwner::take(bool hide_cursor, const sigset_t& open_mask) {
     // Again after a stop or another program: either may have left it.
     screen_output_.append(kAlternateScreenOn);
     screen_shown_ = kOwnScreen;
-    screen_output_.append(kAutowrapOff);
     if (hide_cursor) screen_output_.append(kHideCursor);
   }
   taken_ = kTaken;
@@ -61,7 +60,6 @@ RawMode TerminalOwner::take(bool hide_cursor, const sigset_t& open_mask) {
 void TerminalOwner::give_back(std::string_view prompt_line) { give_back_now(prompt_line); }
 
 void TerminalOwner::hand_over() {
-  if (taken_ == kTaken && screen_.is_terminal) send_now(kAutowrapOn);
   if (taken_ != kNotTaken) modes_.restore();
   taken_ = kNotTaken;
   if (screen_shown_ == kOwnScreen) screen_shown_ = kOthersScreen;

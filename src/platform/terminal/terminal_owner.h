@@ -33,16 +33,16 @@ class TerminalOwner {
   void set_prompt_below_scene(std::string_view bytes);
 
   // Raw mode, as TerminalModes::enter_raw makes it with `open_mask`; then,
-  // on a terminal screen, the alternate screen, autowrap off and, with
-  // `hide_cursor`, the cursor hidden. When raw mode is not set, giving back
+  // on a terminal screen, the alternate screen and, with `hide_cursor`, the
+  // cursor hidden. When raw mode is not set, giving back
   // puts back only what was changed.
   RawMode take(bool hide_cursor, const sigset_t& open_mask);
   bool taken() const { return taken_ == kTaken; }
-  // `prompt_line`, then the cursor shown and autowrap on, then the user's
-  // screen, then the saved settings. Does nothing when not taken.
+  // `prompt_line`, then the cursor shown, then the user's screen, then the
+  // saved settings. Does nothing when not taken.
   void give_back(std::string_view prompt_line);
-  // Before another program runs, on the alternate screen: autowrap on and
-  // the saved settings; the scene has shown the cursor itself. Nothing more
+  // Before another program runs, on the alternate screen: the saved
+  // settings; the scene has shown the cursor itself. Nothing more
   // is written until it has ended.
   void hand_over();
   // It has ended: the foreground again where it was this program's and no
