@@ -292,11 +292,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
           return true;
         case KeyInput::Key::Kind::kNone:
           return false;
-        case KeyInput::Key::Kind::kSignal:
+        case KeyInput::Key::Kind::kWaitEnded:
+          require(key.ended == WaitResult::kSignal, "a key from a pipe is a key, a break or none");
           break;
-        case KeyInput::Key::Kind::kHungUp:
-        case KeyInput::Key::Kind::kFailed:
-          require(false, "a key from a pipe is a key, a break or none");
       }
     }
   };

@@ -43,16 +43,23 @@ struct LockCase {
   std::vector<std::string> at_animation;  // tmux key names; empty: SIGTERM to rumo instead
   std::vector<std::string> at_prompt;     // typed at the first prompt, if anything
   bool unlocks;
+  std::string typed_ahead = "";  // instead, at the animation, in one write
 };
 
 // An inner tmux server holding a session that shows kMarker, configured with
 // the README's recipe, and its client running in the pane of an outer tmux
 // session. PATH finds the stand-in prompt first, then the built rumo, which
-// runs at a slow pace so that its drawing does not load the machine.
+// runs at a slow pace so that its drawing does not load the machine. Whoever
+// is at the keyboard tries to get past the lock: COMSPEC names a shell in
+// the environment of both tmux server and client, and an OASYS on PATH
+// starts a shell too.
 class LockRecipe : public ::testing::TestWithParam<LockCase> {
  protected:
   void SetUp() override {
     std::filesystem::create_directories(bin_);
+    const std::string oasys = bin_ + "/OASYS";
+    std::ofstream(oasys) << "#!/bin/sh\ntouch " << shell_quote(oasys_ran_) << "\nexec /bin/sh\n";
+    chmod(oasys.c_str(), 0755);
     const std::string vlock = bin_ + "/vlock";
     const std::string attempts = shell_quote(root_ + "/attempts");
     std::ofstream(vlock) << "#!/bin/sh\n"
@@ -73,6 +80,7 @@ class LockRecipe : public ::testing::TestWithParam<LockCase> {
     const std::string build_dir = std::filesystem::path(RUMO_BINARY).parent_path().string();
     o.env = {{"PATH", bin_ + ":" + build_dir + ":" + (getenv("PATH") ? getenv("PATH") : "/usr/bin:/bin")},
              {"TERM", kTerm},
+             {"COMSPEC", "/bin/sh"},
              {"RUMO_TICKS_PER_SECOND", "2"}};
     return o;
   }
@@ -89,6 +97,7 @@ class LockRecipe : public ::testing::TestWithParam<LockCase> {
   std::string bin_ = root_ + "/bin";
   std::string socket_ = root_ + "/inner";
   std::string config_ = root_ + "/inner.conf";
+  std::string oasys_ran_ = root_ + "/oasys-ran";
 };
 
 TEST_P(LockRecipe, OnlyTheRightPasswordShowsTheSession) {
@@ -100,17 +109,23 @@ TEST_P(LockRecipe, OnlyTheRightPasswordShowsTheSession) {
 
   ASSERT_TRUE(inner_tmux("lock-session"));
   ASSERT_TRUE(scene_is_showing(outer.wait_for_screen(scene_is_showing))) << joined(outer.screen());
-  if (c.at_animation.empty()) {
+  if (!c.typed_ahead.empty()) {
+    outer.send_literal(c.typed_ahead);
+  } else if (c.at_animation.empty()) {
     outer.signal_rumo(SIGTERM);
   } else {
     outer.send_keys(c.at_animation);
   }
-  auto screen = outer.wait_for_screen([](const auto& s) { return shows(s, prompt(1)); });
-  EXPECT_TRUE(shows(screen, prompt(1))) << joined(screen);
-  EXPECT_FALSE(shows(screen, kMarker)) << joined(screen);
-  if (c.at_prompt.empty()) return;
-
-  outer.send_keys(c.at_prompt);
+  std::vector<std::string> screen;
+  if (c.typed_ahead.empty()) {
+    screen = outer.wait_for_screen([](const auto& s) { return shows(s, prompt(1)); });
+    EXPECT_TRUE(shows(screen, prompt(1))) << joined(screen);
+    EXPECT_FALSE(shows(screen, kMarker)) << joined(screen);
+    EXPECT_FALSE(std::filesystem::exists(oasys_ran_)) << "OASYS ran behind the lock";
+    if (c.at_prompt.empty()) return;
+    outer.send_keys(c.at_prompt);
+  }
+  EXPECT_FALSE(std::filesystem::exists(oasys_ran_)) << "OASYS ran behind the lock";
   if (c.unlocks) {
     screen = outer.wait_for_screen([](const auto& s) { return shows(s, kMarker); });
     EXPECT_TRUE(shows(screen, kMarker)) << joined(screen);
@@ -130,7 +145,14 @@ INSTANTIATE_TEST_SUITE_P(
                       LockCase{"WrongPassword", {"x"}, {"guess", "Enter"}, false},
                       // Enter then answers the same prompt with an empty password.
                       LockCase{"CtrlCAtThePrompt", {"x"}, {"C-c", "Enter"}, false},
-                      LockCase{"RightPassword", {"x"}, {kPassword, "Enter"}, true}),
+                      LockCase{"RightPassword", {"x"}, {kPassword, "Enter"}, true},
+                      // The keys that run OASYS wherever COMSPEC is set end rumo here.
+                      LockCase{"EscapeRunsNothing", {"Escape"}, {kPassword, "Enter"}, true},
+                      LockCase{"BackspaceRunsNothing", {"BSpace"}, {}, false},
+                      LockCase{"ArrowRunsNothing", {"Up"}, {}, false},
+                      LockCase{"FunctionKeyRunsNothing", {"F1"}, {}, false},
+                      // A password typed straight after the waking key reaches the prompt.
+                      LockCase{"PasswordTypedAhead", {}, {}, true, "x" + kPassword + "\r"}),
     [](const auto& p) { return std::string(p.param.name); });
 
 }  // namespace

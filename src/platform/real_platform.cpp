@@ -104,13 +104,9 @@ bool RealPlatform::poll_key() {
         return false;
       case KeyInput::Key::Kind::kBreak:
         end_by_break();
-      case KeyInput::Key::Kind::kSignal:
-        act_on_signals();
+      case KeyInput::Key::Kind::kWaitEnded:
+        act_on(key.ended, keys_);
         break;
-      case KeyInput::Key::Kind::kHungUp:
-        end_by_signal(SIGHUP);
-      case KeyInput::Key::Kind::kFailed:
-        fail(keys_.failure(), keys_.error());
     }
   }
 }
@@ -150,7 +146,7 @@ void RealPlatform::give_back_on_the_way_out() {
 }
 
 // Answers to the width probe that come after the program has gone would be
-// typed into the shell.
+// typed into the shell; what the user typed stays for it.
 void RealPlatform::drop_late_answers() {
   if (keys_.outstanding_reports() == 0) return;
   const std::int64_t until = std::min(keys_.answers_due_ns(), way_out_deadline_ns_);
@@ -158,7 +154,8 @@ void RealPlatform::drop_late_answers() {
     const WaitResult result = keys_.wait_once(until);
     if (result != WaitResult::kReady && result != WaitResult::kSignal) break;
   }
-  terminal_.discard_input();
+  // Those that have not come by now may still be on their way.
+  if (keys_.outstanding_reports() > 0) terminal_.discard_input();
 }
 
 void RealPlatform::end(int status) {
@@ -318,7 +315,9 @@ bool RealPlatform::send(DescriptorWriter& writer, OutputBuffer& out, std::int64_
       case SendResult::kSent:
         return true;
       case SendResult::kInput:
-        act_on(keys_.wait_once(clock_.monotonic_ns()), keys_);
+        // All of it, so that a Ctrl-C behind other keys is found; those
+        // stay for the ticks that follow.
+        act_on(keys_.wait_once(clock_.monotonic_ns(), Reading::kEverything), keys_);
         if (keys_.break_pending()) end_by_break();
         break;
       case SendResult::kDeadline:

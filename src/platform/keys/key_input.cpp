@@ -3,10 +3,21 @@
 #include <poll.h>
 
 #include <algorithm>
+#include <limits>
 
 #include "platform/keys/key_parser.h"
 
 namespace rumo {
+namespace {
+
+constexpr std::size_t kOneByte = 1;
+constexpr std::size_t kAllThereIs = std::numeric_limits<std::size_t>::max();
+
+bool ends_a_look(WaitResult result) {
+  return result == WaitResult::kSignal || result == WaitResult::kHungUp || result == WaitResult::kFailed;
+}
+
+}  // namespace
 
 KeyInput::KeyInput(int fd, Codeset codeset, Waiter& waiter, Clock& clock)
     : reader_(fd), codeset_(codeset), waiter_(waiter), clock_(clock) {}
@@ -17,8 +28,12 @@ WaitResult KeyInput::fail(std::string_view what, int error) {
   return WaitResult::kFailed;
 }
 
-WaitResult KeyInput::read_ready() {
-  switch (reader_.read_ready(clock_.monotonic_ns())) {
+std::size_t KeyInput::read_limit(Reading reading) const {
+  return outstanding_ > 0 || reading == Reading::kEverything ? kAllThereIs : kOneByte;
+}
+
+WaitResult KeyInput::read_ready(Reading reading) {
+  switch (reader_.read_ready(clock_.monotonic_ns(), read_limit(reading))) {
     case ReadResult::kRead:
       take_answers();
       return WaitResult::kReady;
@@ -30,14 +45,16 @@ WaitResult KeyInput::read_ready() {
   return fail("cannot read the keys", reader_.error());
 }
 
-WaitResult KeyInput::wait_once(std::int64_t deadline_ns) {
+WaitResult KeyInput::wait_once(std::int64_t deadline_ns, Reading reading) {
   const WaitResult result = waiter_.wait_for(watched_fd(), POLLIN, deadline_ns);
   switch (result) {
     case WaitResult::kReady:
-      return read_ready();
+      return read_ready(reading);
     case WaitResult::kHungUp:
       // What a pipe or a file still holds is read to its end.
-      if (reader_.hung_up(clock_.monotonic_ns()) == ReadResult::kHungUp) return WaitResult::kHungUp;
+      if (reader_.hung_up(clock_.monotonic_ns(), read_limit(reading)) == ReadResult::kHungUp) {
+        return WaitResult::kHungUp;
+      }
       take_answers();
       return WaitResult::kReady;
     case WaitResult::kFailed:
@@ -51,17 +68,18 @@ WaitResult KeyInput::wait_once(std::int64_t deadline_ns) {
 
 WaitResult KeyInput::wait_for_bytes(std::int64_t deadline_ns) {
   looked_ = false;
+  if (!reader_.pending().empty()) {
+    const WaitResult result = waiter_.wait_for(kNoDescriptor, 0, clock_.monotonic_ns());
+    if (result == WaitResult::kFailed) return fail("cannot wait for input", waiter_.error());
+    return result == WaitResult::kSignal ? result : WaitResult::kReady;
+  }
   while (true) {
-    // Bytes already pending end the wait at once, but only once it has
-    // looked for a signal.
-    const std::int64_t until = reader_.pending().empty() ? deadline_ns : clock_.monotonic_ns();
-    const WaitResult result = wait_once(until);
+    const WaitResult result = wait_once(deadline_ns);
     switch (result) {
       case WaitResult::kReady:
         if (!reader_.pending().empty()) return result;
         break;
       case WaitResult::kDeadline:
-        if (!reader_.pending().empty()) return WaitResult::kReady;
         looked_ = true;
         return result;
       case WaitResult::kSignal:
@@ -72,27 +90,24 @@ WaitResult KeyInput::wait_for_bytes(std::int64_t deadline_ns) {
   }
 }
 
+bool KeyInput::lone_lead_byte() const {
+  const auto pending = reader_.pending();
+  return codeset_ == Codeset::kShiftJis && pending.size() == 1 && is_shift_jis_lead(pending[0]);
+}
+
 KeyInput::Key KeyInput::poll(bool break_checking) {
   using Kind = Key::Kind;
-  const auto ended_by = [](WaitResult result) -> Key {
-    switch (result) {
-      case WaitResult::kSignal:
-        return {Kind::kSignal};
-      case WaitResult::kHungUp:
-        return {Kind::kHungUp};
-      case WaitResult::kFailed:
-        return {Kind::kFailed};
-      case WaitResult::kReady:
-      case WaitResult::kDeadline:
-        break;
+  if (!looked_ && reader_.pending().empty()) {
+    if (const WaitResult result = wait_once(clock_.monotonic_ns()); ends_a_look(result)) {
+      return {Kind::kWaitEnded, 0, result};
     }
-    return {Kind::kNone};
-  };
-  if (!looked_) {
-    const Key ended = ended_by(wait_once(clock_.monotonic_ns()));
-    if (ended.kind != Kind::kNone) return ended;
   }
   looked_ = false;
+  if (lone_lead_byte()) {
+    if (const WaitResult result = wait_once(clock_.monotonic_ns()); ends_a_look(result)) {
+      return {Kind::kWaitEnded, 0, result};
+    }
+  }
   while (true) {
     // Counted from the last byte that came, so that a key still arriving
     // in pieces is taken whole.
@@ -108,7 +123,7 @@ KeyInput::Key KeyInput::poll(bool break_checking) {
       case ParsedKey::Kind::kBreak:
         return {Kind::kBreak};
       case ParsedKey::Kind::kNeedMore:
-        if (const Key ended = ended_by(wait_once(deadline)); ended.kind != Kind::kNone) return ended;
+        if (const WaitResult result = wait_once(deadline); ends_a_look(result)) return {Kind::kWaitEnded, 0, result};
         break;
     }
   }

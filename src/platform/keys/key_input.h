@@ -1,8 +1,11 @@
 // The keys of one input as the key poll reports them: bytes read as they
 // come, an unfinished escape sequence or character completed within a short
 // wait counted from its last byte's arrival, and the terminal's answers to
-// the width probe taken out while any is outstanding. Its waits tell their
-// caller what ended them; acting on a signal is the caller's affair.
+// the width probe taken out while any is outstanding. Only the bytes of the
+// key being read are taken from the input, so that what was typed ahead
+// stays there for the next tick, or for the program that reads the terminal
+// next. Its waits tell their caller what ended them; acting on a signal is
+// the caller's affair.
 #pragma once
 
 #include <cstddef>
@@ -26,29 +29,36 @@ inline constexpr std::int64_t kKeyRestWaitNs = 10 * kNsPerMs;
 // for one; after that, a key of the same form is a key.
 inline constexpr std::int64_t kLateAnswerNs = kNsPerSecond;
 
+// How much a wait reads of what has come: a byte at a time, the bytes of
+// one key and no more, or everything there is.
+enum class Reading { kKeyByKey, kEverything };
+
 class KeyInput {
  public:
   struct Key {
     enum class Kind {
       kNone,
       kKey,
-      kBreak,   // Ctrl-C while break checking is on
-      kSignal,  // a handled signal came while the rest of a key was awaited
-      kHungUp,  // the terminal has hung up
-      kFailed,  // waiting or reading failed: failure() and error() say how
+      kBreak,      // Ctrl-C while break checking is on
+      kWaitEnded,  // a wait for the rest of a key ended otherwise: `ended` says how
     };
     Kind kind = Kind::kNone;
     std::uint16_t code = 0;
+    // With kWaitEnded: kSignal, kHungUp or kFailed; then failure() and
+    // error() say what failed.
+    WaitResult ended = WaitResult::kReady;
   };
 
   KeyInput(int fd, Codeset codeset, Waiter& waiter, Clock& clock);
 
   // One wait for more input, until `deadline_ns` at the latest, reading what
-  // came. kReady: bytes came, or the input has ended; kHungUp: the terminal
-  // has hung up; kFailed: see failure().
-  WaitResult wait_once(std::int64_t deadline_ns);
+  // came: everything while answers are outstanding, else as `reading` says.
+  // kReady: bytes came, or the input has ended; kHungUp: the terminal has
+  // hung up; kFailed: see failure().
+  WaitResult wait_once(std::int64_t deadline_ns, Reading reading = Reading::kKeyByKey);
   // Waits until bytes are pending (kReady) or the deadline has passed
   // (kDeadline), unless a signal, a hang-up or a failure ends it first.
+  // Bytes already pending end it at once, once it has looked for a signal.
   WaitResult wait_for_bytes(std::int64_t deadline_ns);
   // The next key; waits only for the rest of an unfinished one, whose bytes
   // are kept when something else ends that wait.
@@ -74,8 +84,13 @@ class KeyInput {
   int error() const { return error_; }
 
  private:
-  WaitResult read_ready();
+  WaitResult read_ready(Reading reading);
   WaitResult fail(std::string_view what, int error);
+  // The most one read may take.
+  std::size_t read_limit(Reading reading) const;
+  // Only a Shift-JIS lead byte is pending: its second byte, if the input
+  // already holds it, belongs to the same key.
+  bool lone_lead_byte() const;
   void take_answers();
 
   KeyReader reader_;

@@ -1,11 +1,14 @@
 #include "platform/keys/key_input.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <array>
 #include <stdexcept>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/fakes/scripted_clock.h"
 
@@ -15,6 +18,7 @@ namespace {
 // Keys through a pipe, on the scripted clock.
 class PipedKeys : public ::testing::Test {
  protected:
+  explicit PipedKeys(Codeset codeset = Codeset::kUtf8) : input_{fds_[0], codeset, waiter_, clock_} {}
   ~PipedKeys() override {
     close(fds_[0]);
     close(fds_[1]);
@@ -41,8 +45,56 @@ class PipedKeys : public ::testing::Test {
   std::array<int, 2> fds_ = opened_pipe();
   ScriptedClock clock_;
   Waiter waiter_{clock_, current_mask()};
-  KeyInput input_{fds_[0], Codeset::kUtf8, waiter_, clock_};
+  KeyInput input_;
 };
+
+struct TypedAheadCase {
+  const char* name;
+  Codeset codeset;
+  std::string typed;  // in one write
+  std::vector<std::uint16_t> first_key;
+  std::string left;  // in the pipe after the first key
+};
+
+class TypedAhead : public PipedKeys, public ::testing::WithParamInterface<TypedAheadCase> {
+ protected:
+  TypedAhead() : PipedKeys(GetParam().codeset) {}
+  std::string unread() {
+    fcntl(fds_[0], F_SETFL, O_NONBLOCK);
+    char bytes[64];
+    const ssize_t n = read(fds_[0], bytes, sizeof bytes);
+    return n > 0 ? std::string(bytes, static_cast<std::size_t>(n)) : "";
+  }
+};
+
+// A key takes only its own bytes from the input; what was typed after it
+// stays there for whoever reads next. The byte that shows where a key ends
+// is read, and is the next key.
+TEST_P(TypedAhead, AKeyTakesOnlyItsOwnBytes) {
+  const TypedAheadCase& c = GetParam();
+  type(c.typed);
+  const KeyInput::Key key = next();
+  ASSERT_EQ(key.kind, KeyInput::Key::Kind::kKey);
+  EXPECT_EQ(std::vector<std::uint16_t>{key.code}, c.first_key);
+  EXPECT_EQ(unread(), c.left);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, TypedAhead,
+    ::testing::Values(TypedAheadCase{"Letters", Codeset::kUtf8, "xsecret\r", {'x'}, "secret\r"},
+                      TypedAheadCase{"ACursorKey", Codeset::kUtf8, "\x1b[Ax", {kEscapeKey}, "x"},
+                      TypedAheadCase{"AUtf8Character", Codeset::kUtf8, "\xC3\xA9x", {0xE9}, "x"},
+                      TypedAheadCase{"AShiftJisCharacter", Codeset::kShiftJis, "\x82\xA0x", {0x82A0}, "x"},
+                      TypedAheadCase{"EscapeThenALetter", Codeset::kUtf8, "\x1bxy", {kEscapeKey}, "y"},
+                      TypedAheadCase{"ASequenceCutShort", Codeset::kUtf8, "\x1b[1\ryz", {kEscapeKey}, "yz"}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+TEST_F(PipedKeys, WhatWasReadBeyondAKeyIsTheNextKeyWithoutAnotherRead) {
+  type("\x1bx");
+  EXPECT_EQ(next().code, kEscapeKey);
+  EXPECT_EQ(input_.poll(true).code, 'x');
+  EXPECT_EQ(input_.poll(true).kind, KeyInput::Key::Kind::kNone);
+}
 
 constexpr std::string_view kShiftF3 = "\x1b[1;2R";  // the form of an answer from row 1
 
@@ -64,7 +116,7 @@ TEST_F(PipedKeys, AnswersAreTakenUntilASecondAfterTheirDeadlineAndKeysOfTheirFor
 TEST_F(PipedKeys, ACtrlCReadButNotYetTakenIsPending) {
   EXPECT_FALSE(input_.break_pending());
   type("ab\x03");
-  input_.wait_once(clock_.monotonic_ns());
+  input_.wait_once(clock_.monotonic_ns(), Reading::kEverything);
   EXPECT_TRUE(input_.break_pending());
   EXPECT_EQ(input_.poll(true).code, 'a');
   EXPECT_EQ(input_.poll(true).code, 'b');

@@ -80,8 +80,6 @@ Character euc_jp_character(std::span<const unsigned char> bytes) {
   return c;
 }
 
-bool is_shift_jis_lead(unsigned char b) { return in(b, 0x81, 0x9F) || in(b, 0xE0, 0xFF); }
-
 // Digits, ";", digits and nothing else.
 bool is_cursor_report(std::span<const unsigned char> params, int& row, int& col) {
   int values[2] = {0, 0};
@@ -106,6 +104,8 @@ bool is_cursor_report(std::span<const unsigned char> params, int& row, int& col)
 }
 
 }  // namespace
+
+bool is_shift_jis_lead(unsigned char b) { return in(b, 0x81, 0x9F) || in(b, 0xE0, 0xFF); }
 
 EscapeScan scan_escape(std::span<const unsigned char> bytes, bool more_may_come) {
   using Kind = EscapeScan::Kind;

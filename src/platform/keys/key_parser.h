@@ -16,6 +16,9 @@ namespace rumo {
 // checking is on.
 inline constexpr unsigned char kCtrlC = 0x03;
 
+// A byte that begins a double-byte key in Shift-JIS: 81h to 9Fh, E0h to FFh.
+bool is_shift_jis_lead(unsigned char b);
+
 // One escape sequence at the front of some bytes that begin with ESC.
 struct EscapeScan {
   enum class Kind {

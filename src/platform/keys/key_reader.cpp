@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -9,14 +10,14 @@ namespace rumo {
 
 KeyReader::KeyReader(int fd) : fd_(fd), terminal_(isatty(fd) != 0) {}
 
-ReadResult KeyReader::read_ready(std::int64_t now_ns) {
+ReadResult KeyReader::read_ready(std::int64_t now_ns, std::size_t most) {
   if (!accepting()) return ReadResult::kRead;
   if (begin_ > 0) {
     std::memmove(bytes_.data(), bytes_.data() + begin_, end_ - begin_);
     end_ -= begin_;
     begin_ = 0;
   }
-  const ssize_t n = read(fd_, bytes_.data() + end_, bytes_.size() - end_);
+  const ssize_t n = read(fd_, bytes_.data() + end_, std::min(most, bytes_.size() - end_));
   if (n > 0) {
     end_ += static_cast<std::size_t>(n);
     last_arrival_ns_ = now_ns;
@@ -42,9 +43,9 @@ ReadResult KeyReader::read_ready(std::int64_t now_ns) {
   return ReadResult::kRead;
 }
 
-ReadResult KeyReader::hung_up(std::int64_t now_ns) {
+ReadResult KeyReader::hung_up(std::int64_t now_ns, std::size_t most) {
   if (terminal_) return ReadResult::kHungUp;
-  return read_ready(now_ns);
+  return read_ready(now_ns, most);
 }
 
 }  // namespace rumo

@@ -1,6 +1,7 @@
 // The bytes of an input descriptor, read once it is ready and kept until
 // they have been parsed. Nothing here changes the descriptor's flags: a
-// shared one stays blocking, and is read only when it is ready.
+// shared one stays blocking, and is read only when it is ready. What is not
+// read stays in the descriptor for whoever reads it next.
 #pragma once
 
 #include <array>
@@ -27,12 +28,12 @@ class KeyReader {
   bool at_end() const { return at_end_; }
   // Room for more bytes, and more may come.
   bool accepting() const { return !at_end_ && (begin_ > 0 || end_ < bytes_.size()); }
-  // Reads what the descriptor, reported ready, holds; `now_ns` is when it
-  // came.
-  ReadResult read_ready(std::int64_t now_ns);
+  // Reads at most `most` of what the descriptor, reported ready, holds;
+  // `now_ns` is when it came.
+  ReadResult read_ready(std::int64_t now_ns, std::size_t most);
   // The descriptor was reported hung up: so it is for a terminal; anything
-  // else is read to its end.
-  ReadResult hung_up(std::int64_t now_ns);
+  // else is read on, at most `most` bytes at a time, to its end.
+  ReadResult hung_up(std::int64_t now_ns, std::size_t most);
   int error() const { return error_; }
   // When the pending bytes last grew.
   std::int64_t last_arrival_ns() const { return last_arrival_ns_; }

@@ -13,6 +13,10 @@ namespace {
 constexpr tcflag_t kRawInputFlags = IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON | IXOFF;
 constexpr tcflag_t kRawOutputFlags = OPOST;
 constexpr tcflag_t kRawLocalFlags = ECHO | ECHONL | ICANON | ISIG | IEXTEN;
+// How the terminal turns line ends as they come in, kept as found: a line
+// typed ahead, left for the program that reads the terminal next, then ends
+// as that program's reader expects.
+constexpr tcflag_t kLineEndFlags = INLCR | IGNCR | ICRNL;
 
 // The device behind a terminal descriptor: one opened as /dev/tty reports
 // its own device number in st_rdev, but the kernel tells the real one.
@@ -41,6 +45,7 @@ termios raw_settings(const termios& found, bool screen_only) {
   termios raw = found;
   cfmakeraw(&raw);
   raw.c_iflag &= ~static_cast<tcflag_t>(IXOFF);
+  raw.c_iflag |= found.c_iflag & kLineEndFlags;
   if (screen_only) raw.c_lflag |= ISIG;
   raw.c_cc[VMIN] = 0;
   raw.c_cc[VTIME] = 0;

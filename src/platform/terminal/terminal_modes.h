@@ -41,7 +41,8 @@ class TerminalModes {
   std::span<const SavedTerminal> saved() const { return {saved_.data(), count_}; }
 
   // No line editing, echo or flow control, reads that return at once, and
-  // no signal keys but on a screen-only terminal; typed keys are kept. Made
+  // no signal keys but on a screen-only terminal; typed keys are kept, and
+  // line ends are turned as the user's settings turn them. Made
   // with SIGTTOU at its default, so that a program in the background stops
   // here until it is brought to the foreground, and with `open_mask` in force
   // meanwhile, so that a handled signal still comes. Read back afterwards.

@@ -51,5 +51,14 @@ TEST(RawSettings, KeepTheSignalKeysOnAScreenOnlyTerminal) {
   EXPECT_EQ(raw_settings(cooked(), true).c_lflag & (ICANON | ECHO), 0u);
 }
 
+// So that Enter typed ahead ends a line for the reader after rumo.
+TEST(RawSettings, KeepTheLineEndsAsFound) {
+  termios found = cooked();
+  found.c_iflag = (found.c_iflag & ~static_cast<tcflag_t>(INLCR | IGNCR)) | ICRNL;
+  EXPECT_EQ(raw_settings(found, false).c_iflag & (INLCR | IGNCR | ICRNL), static_cast<tcflag_t>(ICRNL));
+  found.c_iflag = (found.c_iflag & ~static_cast<tcflag_t>(ICRNL)) | IGNCR;
+  EXPECT_EQ(raw_settings(found, false).c_iflag & (INLCR | IGNCR | ICRNL), static_cast<tcflag_t>(IGNCR));
+}
+
 }  // namespace
 }  // namespace rumo
