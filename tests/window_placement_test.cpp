@@ -4,11 +4,16 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "screen_picture.h"
+#include "temp_dir.h"
 #include "tmux_session.h"
 
 namespace rumo::testing {
@@ -92,6 +97,97 @@ TEST(Resizes, AWindowTooSmallShowsWhatFitsAndALargerOneAllOfIt) {
   EXPECT_TRUE(shows(session, first_frame(80, 8, 0, 0))) << joined(session.screen());
   session.resize(80, 25);
   EXPECT_TRUE(shows(session, first_frame(80, 25, 0, 0))) << joined(session.screen());
+  session.signal_rumo(SIGTERM);
+  EXPECT_EQ(session.wait_for_exit(), 128 + SIGTERM);
+}
+
+struct UnheardResize {
+  const char* name;
+  int from_width, from_height;
+  int to_width, to_height;
+};
+
+// The picture's top left in a window of that size.
+int offset(int window, int picture) { return std::max(0, (window - picture) / 2); }
+
+std::vector<std::string> first_frame_in(int width, int height) {
+  return first_frame(width, height, offset(height, 25), offset(width, 80));
+}
+
+class StoppedResizes : public ::testing::TestWithParam<UnheardResize> {};
+
+// While rumo is stopped, SIGWINCH goes to the shell in the foreground, not
+// to rumo; `fg` must find the new size all the same.
+TEST_P(StoppedResizes, AreFoundWhenTheJobIsContinued) {
+  const UnheardResize& c = GetParam();
+  TmuxOptions options = slow_run(c.from_width, c.from_height);
+  options.job_control = true;
+  TmuxSession session(options);
+  ASSERT_TRUE(shows(session, first_frame_in(c.from_width, c.from_height))) << joined(session.screen());
+  session.signal_rumo(SIGTSTP);
+  ASSERT_TRUE(session.wait_for([&] { return session.stopped(); }));
+  session.resize(c.to_width, c.to_height);
+  session.continue_job();
+  EXPECT_TRUE(shows(session, first_frame_in(c.to_width, c.to_height))) << joined(session.screen());
+  session.signal_rumo(SIGTERM);
+  EXPECT_EQ(session.wait_for_exit(), 128 + SIGTERM);
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, StoppedResizes,
+                         ::testing::Values(UnheardResize{"Shrunk", 120, 40, 80, 25},
+                                           UnheardResize{"Grown", 80, 25, 120, 40}),
+                         [](const auto& p) { return std::string(p.param.name); });
+
+// An interactive shell run as OASYS takes the terminal's foreground, and
+// the resize's SIGWINCH with it.
+TEST(Resizes, SeenByAnInteractiveShellRunAsOasysAreFoundAfterIt) {
+  TmuxOptions options = slow_run(120, 40);
+  TempFolder bin;
+  const std::string oasys = bin.path() + "/OASYS";
+  std::ofstream(oasys) << "#!/bin/sh\nPS1='oasys-shell$ ' exec /bin/sh -i\n";
+  chmod(oasys.c_str(), 0755);
+  options.env["COMSPEC"] = "/bin/sh";
+  options.env["PATH"] = bin.path() + ":/usr/bin:/bin";
+  TmuxSession session(options);
+  ASSERT_TRUE(shows(session, first_frame_in(120, 40))) << joined(session.screen());
+  session.send_keys({"Escape"});
+  ASSERT_TRUE(session.wait_for_text(1, "oasys-shell$")) << joined(session.screen());
+  session.resize(80, 25);
+  session.send_literal("exit");
+  session.send_keys({"Enter"});
+  // Set up again, with the clock line and the stars where the new size puts
+  // them; the strips have moved on, and the figure comes back when the
+  // choreography next draws it.
+  const std::vector<std::string> expected = first_frame_in(80, 25);
+  const auto at_the_top_left = [&](std::vector<std::string> s) {
+    s = star_in_one_form(s);
+    return s.size() == 25 && s[0] == expected[0] && s[1] == expected[1] && s[3] == expected[3];
+  };
+  EXPECT_TRUE(at_the_top_left(session.wait_for_screen(at_the_top_left))) << joined(session.screen());
+  session.signal_rumo(SIGTERM);
+  EXPECT_EQ(session.wait_for_exit(), 128 + SIGTERM);
+}
+
+// With no controlling terminal, no SIGWINCH comes at all.
+TEST(Resizes, FollowedOnATerminalThatIsNotTheControllingOne) {
+  TmuxOptions options = slow_run(80, 25);
+  options.env["RUMO_TICKS_PER_SECOND"] = "60";
+  options.prefix = "setsid -w";
+  TmuxSession session(options);
+  const auto clock_at = [&](int row, int col) {
+    return session.wait_for([&] {
+      const auto screen = session.screen();
+      return static_cast<int>(screen.size()) >= row &&
+             screen[static_cast<std::size_t>(row - 1)] == std::string(static_cast<std::size_t>(col - 1), ' ') +
+                                                              screen[static_cast<std::size_t>(row - 1)].substr(
+                                                                  static_cast<std::size_t>(col - 1)) &&
+             screen[static_cast<std::size_t>(row - 1)].substr(static_cast<std::size_t>(col - 1)).starts_with("1995/4/7");
+    });
+  };
+  ASSERT_TRUE(clock_at(1, 1)) << joined(session.screen());
+  session.resize(120, 40);
+  EXPECT_TRUE(clock_at(8, 21)) << joined(session.screen());
+  EXPECT_EQ(session.row(1), "");
   session.signal_rumo(SIGTERM);
   EXPECT_EQ(session.wait_for_exit(), 128 + SIGTERM);
 }

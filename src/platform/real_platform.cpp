@@ -1,6 +1,7 @@
 #include "platform/real_platform.h"
 
 #include <poll.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -60,13 +61,13 @@ RealPlatform::RealPlatform(const StartUp& start, Clock& clock, std::span<const S
       signals_(&TerminalOwner::give_back_from_handler),
       waiter_(clock, signals_.open_mask()),
       keys_(start.keyboard_fd, encoder_.codeset(), waiter_, clock),
+      resizes_signalled_(device_.is_terminal && tcgetsid(device_.fd) == getsid(0)),
       screen_writer_(start.screen.fd, start.screen.owned, waiter_),
       stdout_writer_(start.stdout_fd, false, waiter_),
       terminal_(start.screen, start.keyboard_fd, screen_.screen_output()),
       pacing_(start.ticks_per_second),
       local_clock_(clock) {
   if (const char* call = signals_.failed_call()) fail(std::string("cannot start: ") + call, signals_.failed_errno());
-  place_picture();
   take_terminal();
   if (start.ambiguous_width != 0) {
     encoder_.set_ambiguous_width(start.ambiguous_width);
@@ -249,6 +250,7 @@ void RealPlatform::pace_tick() {
   const std::int64_t to_next_wall_second = kNsPerSecond - clock_.wall_time().ns;
   const PaceStep step = pacing_.next(now, changed, to_next_wall_second);
   if (step.send_at > now) wait_for_keys(step.send_at);
+  if (changed) follow_unsignalled_resize();
   send_drawn();
   wait_for_keys(step.start_at);
 }
@@ -346,10 +348,13 @@ bool RealPlatform::send(DescriptorWriter& writer, OutputBuffer& out, std::int64_
   }
 }
 
+// The window may have changed size meanwhile with no SIGWINCH for this
+// program: the signal goes to the terminal's foreground group.
 void RealPlatform::take_terminal() {
   while (true) {
     switch (terminal_.take(screen_.cursor_hidden(), signals_.open_mask())) {
       case RawMode::kSet:
+        place_picture();
         return;
       case RawMode::kInterrupted:
         // Let in what is pending: an ending signal ends the program here,
@@ -389,8 +394,17 @@ void RealPlatform::resume() {
 
 void RealPlatform::place_picture() {
   if (!device_.is_terminal) return;
-  screen_.place_in(window_size(device_.fd));
+  window_ = window_size(device_.fd);
+  screen_.place_in(window_);
   terminal_.set_prompt_below_scene(screen_.prompt_below_scene());
+}
+
+void RealPlatform::follow_unsignalled_resize() {
+  if (resizes_signalled_ || !terminal_.taken()) return;
+  const WindowSize now = window_size(device_.fd);
+  if (now.rows == window_.rows && now.cols == window_.cols) return;
+  place_picture();
+  screen_.repaint();
 }
 
 // Goes out at once, not with the next tick's drawing.

@@ -19,6 +19,7 @@
 #include "platform/screen/text_encoder.h"
 #include "platform/screen/text_screen.h"
 #include "platform/terminal/terminal_owner.h"
+#include "platform/terminal/window_size.h"
 #include "platform/time/clock.h"
 #include "platform/time/pacing.h"
 
@@ -75,6 +76,9 @@ class RealPlatform final : public Platform {
   void repaint();
   // In the middle of the window as it is now.
   void place_picture();
+  // On a terminal that is not this program's controlling terminal, no
+  // SIGWINCH tells of a resize: looked for before what a tick drew goes out.
+  void follow_unsignalled_resize();
   void wait_for_command(RunningCommand& command);
   // At the start of `row` of the window.
   void measure_widths(std::span<const SjisText> characters, int row);
@@ -101,6 +105,10 @@ class RealPlatform final : public Platform {
   SignalHandling signals_;
   Waiter waiter_;
   KeyInput keys_;
+  // The screen is this program's controlling terminal, whose resizes
+  // SIGWINCH tells of.
+  bool resizes_signalled_;
+  WindowSize window_;
   DescriptorWriter screen_writer_;
   DescriptorWriter stdout_writer_;
   TerminalOwner terminal_;
