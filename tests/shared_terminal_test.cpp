@@ -10,6 +10,7 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <thread>
 
 #include "pty_child.h"
 #include "temp_dir.h"
@@ -234,8 +235,63 @@ INSTANTIATE_TEST_SUITE_P(Paths, CommandStops,
                                            StopCase{"ByItselfWithoutProcessDescriptors", false, true}),
                          [](const auto& p) { return std::string(p.param.name); });
 
-// SIGTERM and SIGHUP reach a running command too, which then does not
-// outlive rumo.
+// After a command, which had the terminal's foreground, rumo takes it back
+// from the background of a job-control shell: with SIGTTOU at its default,
+// as a shell that does not ignore it gives it to its jobs, a try that let
+// SIGTTOU in, or none at all, would stop rumo.
+TEST(JobControl, TheForegroundIsTakenBackAfterACommandWithoutAStop) {
+  TmuxOptions options = job({"touch ran"});
+  // tmux starts its panes with SIGTTOU and SIGTTIN ignored.
+  options.prefix = "env --default-signal=TTOU,TTIN";
+  TmuxSession session(options);
+  ASSERT_TRUE(scene_is_showing(session.wait_for_screen(scene_is_showing)));
+  const std::string strips = session.row(8);
+  session.send_keys({"x"});
+  ASSERT_TRUE(session.wait_for([&] { return std::filesystem::exists(session.dir() + "/ran"); }));
+  // Set up again after the command: the strips a step on.
+  const auto again = session.wait_for_screen([&](const auto& s) { return scene_is_showing(s) && s[7] != strips; });
+  EXPECT_TRUE(scene_is_showing(again) && again[7] != strips) << joined(again);
+  EXPECT_EQ(session.stops(), 0);
+  EXPECT_FALSE(session.stopped());
+  session.signal_rumo(SIGTERM);
+  EXPECT_EQ(session.wait_for_exit(), 128 + SIGTERM);
+}
+
+// Where rumo cannot stop, a command that stops itself would hold the
+// terminal, stopped, for good: it is continued, and rumo carries on once it
+// has ended.
+struct UnstoppableCase {
+  const char* name;
+  bool job_control;  // without, rumo's group in the pane is orphaned
+  std::string prefix;
+};
+
+class UnstoppableRumo : public ::testing::TestWithParam<UnstoppableCase> {};
+
+TEST_P(UnstoppableRumo, ContinuesACommandThatStopsItself) {
+  const UnstoppableCase& c = GetParam();
+  TmuxOptions options = job({"touch started; kill -STOP $$; touch done"});
+  options.job_control = c.job_control;
+  options.prefix = c.prefix;
+  TmuxSession session(options);
+  ASSERT_TRUE(scene_is_showing(session.wait_for_screen(scene_is_showing)));
+  session.send_keys({"x"});
+  ASSERT_TRUE(session.wait_for([&] { return std::filesystem::exists(session.dir() + "/started"); }));
+  EXPECT_TRUE(session.wait_for([&] { return std::filesystem::exists(session.dir() + "/done"); }));
+  EXPECT_TRUE(scene_is_showing(session.wait_for_screen(scene_is_showing)));
+  EXPECT_EQ(session.stops(), 0);
+  session.signal_rumo(SIGTERM);
+  EXPECT_EQ(session.wait_for_exit(), 128 + SIGTERM);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Paths, UnstoppableRumo,
+    ::testing::Values(UnstoppableCase{"SigtstpIgnored", true, "sh -c 'trap \"\" TSTP; exec \"$@\"' sh"},
+                      UnstoppableCase{"OrphanedGroup", false, ""}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+// SIGTERM and SIGHUP reach every process of a running command too, none of
+// which then outlives rumo.
 struct PassedOnCase {
   const char* name;
   int signo;
@@ -244,6 +300,24 @@ struct PassedOnCase {
 
 class PassedOn : public TempDir, public ::testing::WithParamInterface<PassedOnCase> {};
 
+// Ended, or ended and not yet reaped by whoever adopted it.
+bool gone(pid_t pid) {
+  const std::string stat = read_file("/proc/" + std::to_string(pid) + "/stat");
+  const std::size_t state = stat.rfind(')');
+  return stat.empty() || (state != std::string::npos && stat.compare(state, 3, ") Z") == 0);
+}
+
+// Polling is how a test sees another process end; each pause is short and
+// bounded by the deadline.
+bool gone_within(pid_t pid, std::chrono::milliseconds deadline) {
+  const auto until = std::chrono::steady_clock::now() + deadline;
+  while (!gone(pid)) {
+    if (std::chrono::steady_clock::now() > until) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return true;
+}
+
 TEST_P(PassedOn, EndsTheCommandAndThenRumo) {
   const PassedOnCase& c = GetParam();
   ChildOptions options;
@@ -251,13 +325,18 @@ TEST_P(PassedOn, EndsTheCommandAndThenRumo) {
   options.process_descriptors = c.process_descriptors;
   const std::string pid_file = dir_ + "/pid";
   PtyChild rumo([&](RealPlatform& p) { p.run_command("echo $$ > " + pid_file + ".new; mv " + pid_file + ".new " +
-                                                     pid_file + "; exec sleep 30"); },
+                                                     pid_file + "; sleep 30; echo done"); },
                 options);
   ASSERT_TRUE(rumo.wait_for([&] { return std::filesystem::exists(pid_file); }));
-  const pid_t command = std::stoi(read_file(pid_file));
+  const std::string interpreter = read_file(pid_file);
+  const std::string children = "/proc/" + interpreter.substr(0, interpreter.find('\n')) + "/task/" +
+                               interpreter.substr(0, interpreter.find('\n')) + "/children";
+  ASSERT_TRUE(rumo.wait_for([&] { return !read_file(children).empty(); })) << "the interpreter started no sleep";
+  const pid_t sleep = std::stoi(read_file(children));
   rumo.signal(c.signo);
   EXPECT_TRUE(killed_by(rumo.wait_exit(), c.signo));
-  EXPECT_NE(kill(command, 0), 0) << "the command outlived rumo";
+  EXPECT_TRUE(gone_within(sleep, std::chrono::seconds(2))) << "the command's sleep outlived rumo";
+  EXPECT_TRUE(gone_within(std::stoi(interpreter), std::chrono::seconds(2))) << "the interpreter outlived rumo";
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, PassedOn,

@@ -177,7 +177,9 @@ void RealPlatform::end_by_signal(int signo) {
       if (result == WaitResult::kDeadline || result == WaitResult::kFailed) break;
     }
   }
-  if (command_ != nullptr && command_->state() == RunningCommand::State::kEnded) terminal_.handed_back();
+  if (command_ != nullptr && command_->state() == RunningCommand::State::kEnded) {
+    terminal_.handed_back(command_->group());
+  }
   give_back_on_the_way_out();
   signals_.take_inherited_effect(signo);
   std::exit(status_after(signo));
@@ -199,18 +201,23 @@ void RealPlatform::run_command(SjisText command) {
   }
   signals_.clear_break_flag();
   send_drawn();
+  // Lent to the command's group for as long as it runs, where it is ours:
+  // the terminal's Ctrl-C and Ctrl-Z are the command's then.
+  const int foreground = terminal_.foreground_fd();
   terminal_.hand_over();
   signals_.ignore_interrupts();
   // The other program starts with the kernel's usual timer slack, not ours.
   allow_timer_slack_ns(0);
+  pid_t group = -1;
   {
     RunningCommand child(interpreter, std::string(command), signals_.child_defaults(), signals_.start_mask(),
-                         process_descriptors_);
+                         foreground, process_descriptors_);
     command_ = &child;
     wait_for_command(child);
+    group = child.group();
     command_ = nullptr;
   }
-  terminal_.handed_back();
+  terminal_.handed_back(group);
   // Taken before the interrupts come back, so that a Ctrl-C typed now is a key.
   take_terminal();
   signals_.restore_interrupts();
@@ -227,9 +234,13 @@ void RealPlatform::wait_for_command(RunningCommand& command) {
       case RunningCommand::State::kEnded:
         return;
       case RunningCommand::State::kStopped:
-        // Stopped by itself: so is this program, so that the shell gets the
-        // terminal; `fg` continues both.
+        // Stopped by Ctrl-Z or by itself: so is this program, so that the
+        // shell gets the terminal, and `fg` continues the command with it.
+        // Where this program cannot stop (SIGTSTP ignored, or its group
+        // orphaned), the stop passes at once, and the command, which holds
+        // the terminal, goes on.
         signals_.stop();
+        command.resume(terminal_.foreground_fd());
         continue;
       case RunningCommand::State::kRunning:
         break;
@@ -377,6 +388,7 @@ void RealPlatform::suspend() {
   const bool was_taken = terminal_.taken();
   terminal_.give_back(screen_.prompt_line());
   signals_.stop();
+  if (command_ != nullptr) command_->resume(terminal_.foreground_fd());
   if (was_taken) {
     take_terminal();
     repaint();
@@ -386,6 +398,7 @@ void RealPlatform::suspend() {
 
 // Continued after a stop this program did not see coming.
 void RealPlatform::resume() {
+  if (command_ != nullptr) command_->resume(terminal_.foreground_fd());
   if (!terminal_.taken()) return;
   take_terminal();
   repaint();

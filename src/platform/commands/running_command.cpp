@@ -7,20 +7,37 @@
 
 #include <cerrno>
 
+#include "platform/terminal/terminal_modes.h"
+
 extern char** environ;
 
 namespace rumo {
+namespace {
+
+// The group that posix_spawn gives the child when told 0: one of its own,
+// numbered as the child.
+constexpr pid_t kOwnGroup = 0;
+
+}  // namespace
 
 RunningCommand::RunningCommand(const char* interpreter, const std::string& command, const sigset_t& defaults,
-                               const sigset_t& mask, bool process_descriptors) {
+                               const sigset_t& mask, int foreground_fd, bool process_descriptors) {
   posix_spawnattr_t attributes;
   posix_spawnattr_init(&attributes);
-  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETPGROUP);
   posix_spawnattr_setsigdefault(&attributes, &defaults);
   posix_spawnattr_setsigmask(&attributes, &mask);
+  posix_spawnattr_setpgroup(&attributes, kOwnGroup);
+  // The child takes the foreground itself, with every signal blocked, before
+  // it can read the terminal: done afterwards by this program, a read that
+  // came first would stop it.
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  if (foreground_fd >= 0) posix_spawn_file_actions_addtcsetpgrp_np(&actions, foreground_fd);
   char* argv[] = {const_cast<char*>(interpreter), const_cast<char*>("-c"), const_cast<char*>("--"),
                   const_cast<char*>(command.c_str()), nullptr};
-  const int failed = posix_spawnp(&pid_, interpreter, nullptr, &attributes, argv, environ);
+  const int failed = posix_spawnp(&pid_, interpreter, &actions, &attributes, argv, environ);
+  posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attributes);
   if (failed != 0) {
     pid_ = -1;
@@ -47,8 +64,17 @@ RunningCommand::State RunningCommand::state() {
   return State::kEnded;
 }
 
+// The group may outlive the interpreter that leads it.
 void RunningCommand::signal(int signo) const {
-  if (!ended_) kill(pid_, signo);
+  if (pid_ < 0) return;
+  kill(-pid_, signo);
+  kill(-pid_, SIGCONT);
+}
+
+void RunningCommand::resume(int foreground_fd) const {
+  if (ended_) return;
+  if (foreground_fd >= 0) set_foreground_group(foreground_fd, pid_);
+  kill(-pid_, SIGCONT);
 }
 
 }  // namespace rumo

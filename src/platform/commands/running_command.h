@@ -1,5 +1,7 @@
 // One command line run through a command interpreter, as a child process
-// the platform watches while it runs.
+// the platform watches while it runs, in a process group of its own: a
+// signal passed on reaches every process the command started, and no
+// signal meant for the command reaches the program that ran it.
 #pragma once
 
 #include <signal.h>
@@ -15,11 +17,13 @@ class RunningCommand {
 
   // Starts `interpreter` (looked up on PATH when it holds no "/") with the
   // arguments "-c", "--" and `command`, with `defaults` at their default
-  // disposition and `mask` as its signal mask. With `process_descriptors`,
-  // the end is watched through a process descriptor where the kernel has
-  // them; otherwise only SIGCHLD tells of it.
+  // disposition and `mask` as its signal mask. With `foreground_fd` not
+  // below 0, its group is made the foreground group of that terminal before
+  // the interpreter starts. With `process_descriptors`, the end is watched
+  // through a process descriptor where the kernel has them; otherwise only
+  // SIGCHLD tells of it.
   RunningCommand(const char* interpreter, const std::string& command, const sigset_t& defaults,
-                 const sigset_t& mask, bool process_descriptors);
+                 const sigset_t& mask, int foreground_fd, bool process_descriptors);
   ~RunningCommand();
   RunningCommand(const RunningCommand&) = delete;
   RunningCommand& operator=(const RunningCommand&) = delete;
@@ -27,10 +31,18 @@ class RunningCommand {
   // Readable once the command has ended; -1 when there is no such
   // descriptor (it never started, or process descriptors are not used).
   int ended_fd() const { return ended_fd_; }
+  // The command's process group; -1 when it never started.
+  pid_t group() const { return pid_; }
   // Looks without waiting. A stop is told once for each time it stops; an
   // ended command has been reaped, and one that never started has ended.
   State state();
+  // To every process of the command, followed by SIGCONT, so that a stopped
+  // one takes it too.
   void signal(int signo) const;
+  // Continues the command's group, after it or this program was stopped,
+  // with the foreground of `foreground_fd`'s terminal where that is not
+  // below 0.
+  void resume(int foreground_fd) const;
 
  private:
   pid_t pid_ = -1;

@@ -133,19 +133,29 @@ void TerminalModes::restore() const {
   sigprocmask(SIG_SETMASK, &previous, nullptr);
 }
 
-void TerminalModes::reclaim_foreground() const {
+int TerminalModes::foreground_fd() const {
+  for (const SavedTerminal& s : saved()) {
+    if (tcgetpgrp(s.fd) == getpgrp()) return s.fd;
+  }
+  return -1;
+}
+
+void TerminalModes::reclaim_foreground(pid_t lent_to) const {
   for (const SavedTerminal& s : saved()) {
     if (!s.was_foreground) continue;
     const pid_t holder = tcgetpgrp(s.fd);
-    if (holder <= 0 || holder == getpgrp() || kill(-holder, 0) == 0 || errno != ESRCH) continue;
-    // A background group that sets the foreground group is stopped by
-    // SIGTTOU unless it blocks it.
-    const sigset_t ttou = only_sigttou();
-    sigset_t previous;
-    sigprocmask(SIG_BLOCK, &ttou, &previous);
-    tcsetpgrp(s.fd, getpgrp());
-    sigprocmask(SIG_SETMASK, &previous, nullptr);
+    if (holder <= 0 || holder == getpgrp()) continue;
+    const bool gone = kill(-holder, 0) != 0 && errno == ESRCH;
+    if (gone || holder == lent_to) set_foreground_group(s.fd, getpgrp());
   }
+}
+
+void set_foreground_group(int fd, pid_t group) {
+  const sigset_t ttou = only_sigttou();
+  sigset_t previous;
+  sigprocmask(SIG_BLOCK, &ttou, &previous);
+  tcsetpgrp(fd, group);
+  sigprocmask(SIG_SETMASK, &previous, nullptr);
 }
 
 }  // namespace rumo

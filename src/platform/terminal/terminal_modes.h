@@ -3,6 +3,7 @@
 #pragma once
 
 #include <signal.h>
+#include <sys/types.h>
 #include <termios.h>
 
 #include <array>
@@ -52,11 +53,16 @@ class TerminalModes {
   // another live group has in the foreground keeps the settings that group
   // gave it.
   void restore() const;
+  // A terminal of those saved whose foreground group this process group is
+  // now; -1 when there is none.
+  int foreground_fd() const;
   // Makes this process group the foreground group again of each terminal
-  // it was the foreground group of, where the group that has it now is gone:
-  // a program that took the terminal and ended leaves it so. A live group,
-  // such as the shell that put this program in the background, keeps it.
-  void reclaim_foreground() const;
+  // it was the foreground group of, where the group that has it now is gone,
+  // or is `lent_to`, the group of a command this program ran and that has
+  // ended: a program that took the terminal and ended leaves it so. Any
+  // other live group, such as the shell that put this program in the
+  // background, keeps it.
+  void reclaim_foreground(pid_t lent_to) const;
 
  private:
   std::array<SavedTerminal, 2> saved_{};
@@ -74,5 +80,8 @@ bool same_terminal(int a, int b);
 // Async-signal-safe: another process group has the terminal in the
 // foreground, as the shell has while this program is a background job.
 bool in_background(int fd);
+// Makes `group` the foreground group of `fd`'s terminal, from the
+// background too: SIGTTOU, which would stop this program, is blocked.
+void set_foreground_group(int fd, pid_t group);
 
 }  // namespace rumo

@@ -65,8 +65,8 @@ void TerminalOwner::hand_over() {
   if (screen_shown_ == kOwnScreen) screen_shown_ = kOthersScreen;
 }
 
-void TerminalOwner::handed_back() {
-  modes_.reclaim_foreground();
+void TerminalOwner::handed_back(pid_t lent_to) {
+  modes_.reclaim_foreground(lent_to);
   if (screen_shown_ == kOthersScreen) screen_shown_ = kOwnScreen;
 }
 

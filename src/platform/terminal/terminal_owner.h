@@ -45,10 +45,14 @@ class TerminalOwner {
   // settings; the scene has shown the cursor itself. Nothing more
   // is written until it has ended.
   void hand_over();
+  // The terminal whose foreground this program holds, to lend to another
+  // program's group; -1 when it holds none.
+  int foreground_fd() const { return modes_.foreground_fd(); }
   // It has ended: the foreground again where it was this program's and no
-  // live group has it; a way out now switches back to the user's screen,
-  // whether or not the terminal is taken again.
-  void handed_back();
+  // other live group than `lent_to`, the ended program's, has it; a way out
+  // now switches back to the user's screen, whether or not the terminal is
+  // taken again.
+  void handed_back(pid_t lent_to);
 
   // For a way out that cannot wait any longer: what the screen terminal has
   // not yet sent is dropped, and what the keyboard terminal holds unread;
