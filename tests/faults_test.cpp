@@ -4,6 +4,7 @@
 // that fail, a terminal that stops reading.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <termios.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -14,6 +15,7 @@
 #include <string>
 
 #include "no_terminal_run.h"
+#include "platform/screen/escape_sequences.h"
 #include "pty_child.h"
 #include "temp_dir.h"
 #include "tmux_session.h"
@@ -240,6 +242,10 @@ struct NotReadingCase {
 
 class TerminalNotReading : public ::testing::TestWithParam<NotReadingCase> {};
 
+// Seconds from the key or signal to the end: the way out's deadline of one
+// second, and room for a loaded machine and a sanitizer build.
+constexpr double kWayOutLasts = 1.4;
+
 TEST_P(TerminalNotReading, StillGetsItsSettingsCursorAndLineWrappingBack) {
   ChildOptions options;
   options.answer_width = 0;
@@ -250,17 +256,53 @@ TEST_P(TerminalNotReading, StillGetsItsSettingsCursorAndLineWrappingBack) {
   // for room.
   ASSERT_TRUE(rumo.wait_for_unread_output(4000));
   ASSERT_TRUE(rumo.wait_until_asleep());
+  const double asked = monotonic_seconds();
   if (GetParam().key != nullptr) {
     rumo.write(GetParam().key);
   } else {
     rumo.signal(SIGTERM);
   }
   const int status = rumo.wait_exit_unread();
+  // The way out's one deadline, with room for a loaded machine.
+  EXPECT_LT(monotonic_seconds() - asked, kWayOutLasts) << "the way out outlasted its deadline";
   EXPECT_TRUE(GetParam().key != nullptr ? exited_with(status, GetParam().status)
                                         : killed_by(status, GetParam().status - 128))
       << status;
   EXPECT_TRUE(ends_with(rumo.output(), kWayOut)) << ::testing::PrintToString(rumo.output().substr(
       rumo.output().size() > 64 ? rumo.output().size() - 64 : 0));
+  EXPECT_TRUE(same_settings(rumo.settings(), rumo.settings_before()));
+}
+
+// A terminal full before rumo starts never gets the switch to the alternate
+// screen, nor anything that would undo it.
+TEST(Faults, WhatNeverWentOutIsNotUndoneOnTheWayOut) {
+  ChildOptions options;
+  options.answer_width = 0;
+  options.before = [] {
+    // A byte at a time, so that not one more fits, and raw, as rumo writes:
+    // a terminal that translates line ends keeps some room back.
+    termios found{};
+    tcgetattr(STDOUT_FILENO, &found);
+    termios raw = found;
+    cfmakeraw(&raw);
+    tcsetattr(STDOUT_FILENO, TCSANOW, &raw);
+    const int flags = fcntl(STDOUT_FILENO, F_GETFL);
+    fcntl(STDOUT_FILENO, F_SETFL, flags | O_NONBLOCK);
+    while (::write(STDOUT_FILENO, ".", 1) > 0) {
+    }
+    fcntl(STDOUT_FILENO, F_SETFL, flags);
+    tcsetattr(STDOUT_FILENO, TCSANOW, &found);
+  };
+  PtyChild rumo(RUMO_BINARY, options);
+  ASSERT_TRUE(rumo.wait_until_asleep());
+  const double asked = monotonic_seconds();
+  rumo.signal(SIGTERM);
+  EXPECT_TRUE(killed_by(rumo.wait_exit_unread(), SIGTERM));
+  EXPECT_LT(monotonic_seconds() - asked, kWayOutLasts) << "the way out outlasted its deadline";
+  rumo.wait_exit();
+  const std::string& out = rumo.output();
+  EXPECT_EQ(out.find(kAlternateScreenOff), std::string::npos) << ::testing::PrintToString(out.substr(out.find('\x1b')));
+  EXPECT_EQ(out.find(kShowCursor), std::string::npos);
   EXPECT_TRUE(same_settings(rumo.settings(), rumo.settings_before()));
 }
 

@@ -20,6 +20,7 @@ struct ChildOptions : SessionOptions {
   // the platform watches commands through process descriptors.
   std::vector<SjisText> probe_characters;
   bool process_descriptors = true;
+  GiveBackSeam give_back_seam = nullptr;
 };
 
 class PtyChild : public ChildSession {

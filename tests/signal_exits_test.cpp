@@ -5,6 +5,7 @@
 #include <string.h>
 #include <sys/resource.h>
 
+#include <csignal>
 #include <limits>
 #include <string>
 
@@ -60,6 +61,42 @@ TEST(Exits, AStackOverflowStillGivesTheTerminalBack) {
   EXPECT_TRUE(ends_with(child.output(), "ready" + kWayOut)) << ::testing::PrintToString(child.output());
   EXPECT_TRUE(same_settings(child.settings(), child.settings_before()));
 }
+
+// A crash planted after one step of giving the terminal back: the crash
+// handler does the steps that are left, and none twice.
+template <GiveBackStep kAfter>
+void crash_after(GiveBackStep done) {
+  if (done == kAfter) std::raise(SIGSEGV);
+}
+
+struct CrashCase {
+  const char* name;
+  GiveBackSeam seam;
+};
+
+class CrashWhileGivingBack : public ::testing::TestWithParam<CrashCase> {};
+
+TEST_P(CrashWhileGivingBack, FinishesTheGiveBackAndWritesNothingTwice) {
+  ChildOptions options;
+  options.give_back_seam = GetParam().seam;
+  PtyChild child(
+      [](RealPlatform& p) {
+        p.bios_set_cursor_mode(kAnimationCursorMode);
+        p.write_stdout("ready");
+        p.pace_tick();
+      },
+      options);
+  EXPECT_TRUE(killed_by(child.wait_exit(), SIGSEGV));
+  EXPECT_TRUE(ends_with(child.output(), "ready" + kWayOut)) << ::testing::PrintToString(child.output());
+  EXPECT_TRUE(same_settings(child.settings(), child.settings_before()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Steps, CrashWhileGivingBack,
+                         ::testing::Values(CrashCase{"AfterThePromptLine", &crash_after<GiveBackStep::kPromptLine>},
+                                           CrashCase{"AfterTheCursor", &crash_after<GiveBackStep::kCursorShown>},
+                                           CrashCase{"AfterTheUserScreen", &crash_after<GiveBackStep::kUserScreen>},
+                                           CrashCase{"AfterTheSettings", &crash_after<GiveBackStep::kSettings>}),
+                         [](const auto& p) { return std::string(p.param.name); });
 
 TEST(Exits, ACpuLimitGivesTheTerminalBackWithoutAnyoneSendingASignal) {
   ChildOptions options;

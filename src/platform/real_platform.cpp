@@ -25,8 +25,13 @@ namespace {
 // deadline is counted from the start of the schedule.
 constexpr std::int64_t kTickSlackNs = 500'000;
 
-// How long a line on standard error may wait for room, on the way out.
-constexpr int kMessagePatienceMs = 100;
+// How long giving the terminal back before a stop may wait for a terminal
+// that takes no more.
+constexpr std::int64_t kStopGiveBackPatienceNs = 300 * kNsPerMs;
+
+// The part of the way out's deadline kept for what gives the terminal back
+// and the last words, after the drawing and the waits have had theirs.
+constexpr std::int64_t kGiveBackShareNs = 200 * kNsPerMs;
 
 // The status when a signal's effect, ignored from the start, did not end the
 // program: a screen whose reader has gone ends it with what a shell shows for
@@ -64,7 +69,7 @@ RealPlatform::RealPlatform(const StartUp& start, Clock& clock, std::span<const S
       resizes_signalled_(device_.is_terminal && tcgetsid(device_.fd) == getsid(0)),
       screen_writer_(start.screen.fd, start.screen.owned, waiter_),
       stdout_writer_(start.stdout_fd, false, waiter_),
-      terminal_(start.screen, start.keyboard_fd, screen_.screen_output()),
+      terminal_(start.screen, start.keyboard_fd, screen_.screen_output(), start.give_back_seam),
       pacing_(start.ticks_per_second),
       local_clock_(clock) {
   if (const char* call = signals_.failed_call()) fail(std::string("cannot start: ") + call, signals_.failed_errno());
@@ -130,12 +135,22 @@ void RealPlatform::end_by_break() {
   exit_program();
 }
 
+void RealPlatform::begin_way_out() {
+  if (way_out_ != WayOut::kNone) return;
+  way_out_ = WayOut::kBegun;
+  way_out_deadline_ns_ = clock_.monotonic_ns() + kWayOutNs;
+}
+
+std::int64_t RealPlatform::way_out_until_ns() {
+  return monotonic_now_ns() + std::max<std::int64_t>(0, way_out_deadline_ns_ - clock_.monotonic_ns());
+}
+
 void RealPlatform::give_back_on_the_way_out() {
+  begin_way_out();
   // A second way out while the first one is on its way goes on at once.
-  if (!ending_) {
-    ending_ = true;
-    way_out_deadline_ns_ = clock_.monotonic_ns() + kWayOutNs;
-    if (!send_drawn(way_out_deadline_ns_)) {
+  if (way_out_ == WayOut::kBegun) {
+    way_out_ = WayOut::kSending;
+    if (!send_drawn(way_out_deadline_ns_ - kGiveBackShareNs)) {
       // The terminal takes no more: what it holds is dropped, so that the
       // bytes that give it back go out.
       terminal_.discard_output();
@@ -143,14 +158,17 @@ void RealPlatform::give_back_on_the_way_out() {
     }
     drop_late_answers();
   }
-  terminal_.give_back(screen_.prompt_line());
+  way_out_ = WayOut::kGivingBack;
+  terminal_.give_back(screen_.prompt_line(), way_out_until_ns() - monotonic_now_ns());
 }
 
 // Answers to the width probe that come after the program has gone would be
 // typed into the shell; what the user typed stays for it.
 void RealPlatform::drop_late_answers() {
   if (keys_.outstanding_reports() == 0) return;
-  const std::int64_t until = std::min(keys_.answers_due_ns(), way_out_deadline_ns_);
+  const std::int64_t until =
+      way_out_ == WayOut::kNone ? keys_.answers_due_ns()
+                                : std::min(keys_.answers_due_ns(), way_out_deadline_ns_ - kGiveBackShareNs);
   while (keys_.outstanding_reports() > 0 && !keys_.at_end()) {
     const WaitResult result = keys_.wait_once(until);
     if (result != WaitResult::kReady && result != WaitResult::kSignal) break;
@@ -161,19 +179,20 @@ void RealPlatform::drop_late_answers() {
 
 void RealPlatform::end(int status) {
   give_back_on_the_way_out();
-  write_now(device_.fd, screen_.last_words(), kMessagePatienceMs);
-  if (comspec_missing_) write_now(STDERR_FILENO, kNoComspecExplanation, kMessagePatienceMs);
+  write_now(device_.fd, screen_.last_words(), way_out_until_ns());
+  if (comspec_missing_) write_now(STDERR_FILENO, kNoComspecExplanation, way_out_until_ns());
   std::exit(status & 0xFF);
 }
 
 void RealPlatform::end_by_signal(int signo) {
-  if (!ending_) way_out_deadline_ns_ = clock_.monotonic_ns() + kWayOutNs;
+  begin_way_out();
   if (command_ != nullptr && passed_on(signo)) {
     command_->signal(signo);
     // A command still running at the deadline is left running, with the
     // terminal.
     while (command_->state() != RunningCommand::State::kEnded) {
-      const WaitResult result = waiter_.wait_for(command_->ended_fd(), POLLIN, way_out_deadline_ns_);
+      const WaitResult result =
+          waiter_.wait_for(command_->ended_fd(), POLLIN, way_out_deadline_ns_ - kGiveBackShareNs);
       if (result == WaitResult::kDeadline || result == WaitResult::kFailed) break;
     }
   }
@@ -187,7 +206,7 @@ void RealPlatform::end_by_signal(int signo) {
 
 void RealPlatform::fail(std::string_view what, int error) {
   give_back_on_the_way_out();
-  write_now(STDERR_FILENO, failure_line(what, error), kMessagePatienceMs);
+  write_now(STDERR_FILENO, failure_line(what, error), way_out_until_ns());
   std::exit(1);
 }
 
@@ -276,10 +295,10 @@ void RealPlatform::wait_for_keys(std::int64_t deadline_ns) {
   act_on_signals();
 }
 
-void RealPlatform::act_on(WaitResult result, const KeyInput& input) {
+void RealPlatform::act_on(WaitResult result, const KeyInput& input, bool ending_only) {
   switch (result) {
     case WaitResult::kSignal:
-      act_on_signals();
+      act_on_signals(ending_only);
       return;
     case WaitResult::kHungUp:
       end_by_signal(SIGHUP);
@@ -313,31 +332,39 @@ void RealPlatform::act_on_signals(bool ending_only) {
 }
 
 bool RealPlatform::send_drawn(std::int64_t deadline_ns) {
-  if (OutputBuffer* out = screen_.separate_stdout(); out != nullptr && !send(stdout_writer_, *out, deadline_ns)) {
-    return false;
-  }
-  return send(screen_writer_, screen_.screen_output(), deadline_ns);
+  const bool sent = [&] {
+    OutputBuffer* out = screen_.separate_stdout();
+    if (out != nullptr && !send(stdout_writer_, *out, deadline_ns)) return false;
+    return send(screen_writer_, screen_.screen_output(), deadline_ns);
+  }();
+  // A stop, a continue or a resize that came meanwhile, once all is out:
+  // what it sends comes after.
+  if (way_out_ == WayOut::kNone) act_on_signals();
+  return sent;
 }
 
+// Its waits end the program or leave what else they report recorded, so
+// that nothing is sent from inside a send.
 bool RealPlatform::send(DescriptorWriter& writer, OutputBuffer& out, std::int64_t deadline_ns) {
+  const bool ending = way_out_ != WayOut::kNone;
   while (true) {
     // A Ctrl-C typed while the terminal takes nothing ends the program all
     // the same; other keys wait for their tick.
-    const int keys = break_checking_ && !ending_ ? keys_.watched_fd() : kNoDescriptor;
+    const int keys = break_checking_ && !ending ? keys_.watched_fd() : kNoDescriptor;
     switch (writer.send(out, deadline_ns, keys)) {
       case SendResult::kSent:
         return true;
       case SendResult::kInput:
         // All of it, so that a Ctrl-C behind other keys is found; those
         // stay for the ticks that follow.
-        act_on(keys_.wait_once(clock_.monotonic_ns(), Reading::kEverything), keys_);
+        act_on(keys_.wait_once(clock_.monotonic_ns(), Reading::kEverything), keys_, true);
         if (keys_.break_pending()) end_by_break();
         break;
       case SendResult::kDeadline:
         return false;
       case SendResult::kSignal:
         // On the way out, a second ending signal cuts the sending short.
-        if (ending_) {
+        if (ending) {
           if (signals_.take_pending(true) != 0) return false;
         } else {
           act_on_signals(true);
@@ -347,13 +374,13 @@ bool RealPlatform::send(DescriptorWriter& writer, OutputBuffer& out, std::int64_
         // What the descriptor refused is dropped; a screen that has gone
         // ends the program.
         out.clear();
-        if (!ending_ && writer.fd() == device_.fd) {
+        if (!ending && writer.fd() == device_.fd) {
           if (device_.is_terminal && writer.error() == EIO) end_by_signal(SIGHUP);
           if (!device_.is_terminal && writer.error() == EPIPE) end_by_signal(SIGPIPE);
         }
         return true;
       case SendResult::kWaitFailed:
-        if (ending_) return false;
+        if (ending) return false;
         fail("cannot wait for the screen", writer.error());
     }
   }
@@ -386,7 +413,7 @@ void RealPlatform::suspend() {
   send_drawn();
   drop_late_answers();
   const bool was_taken = terminal_.taken();
-  terminal_.give_back(screen_.prompt_line());
+  terminal_.give_back(screen_.prompt_line(), kStopGiveBackPatienceNs);
   signals_.stop();
   if (command_ != nullptr) command_->resume(terminal_.foreground_fd());
   if (was_taken) {

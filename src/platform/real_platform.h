@@ -63,11 +63,13 @@ class RealPlatform final : public Platform {
   // Acts on every recorded signal: `ending_only` leaves a stop, a continue
   // and a resize for later.
   void act_on_signals(bool ending_only = false);
-  // Acts on what ended a wait of the keys other than bytes or its deadline.
-  void act_on(WaitResult result, const KeyInput& input);
+  // Acts on what ended a wait of the keys other than bytes or its deadline;
+  // with `ending_only`, only a signal that ends the program is acted on.
+  void act_on(WaitResult result, const KeyInput& input, bool ending_only = false);
   void wait_for_keys(std::int64_t deadline_ns);
   // Sends what was drawn, standard output's part first, until the deadline;
-  // false when some is left.
+  // false when some is left. Then, but on the way out, acts on the signals
+  // that came meanwhile.
   bool send_drawn(std::int64_t deadline_ns = kNoDeadline);
   bool send(DescriptorWriter& writer, OutputBuffer& out, std::int64_t deadline_ns);
   void take_terminal();
@@ -83,9 +85,14 @@ class RealPlatform final : public Platform {
   // At the start of `row` of the window.
   void measure_widths(std::span<const SjisText> characters, int row);
 
-  // The way out: what was drawn sent, or dropped at the way out's deadline,
-  // the width probe's late answers read and dropped, then the terminal
-  // given back. Every way out goes through it.
+  // The way out's one deadline starts with the first key or signal that
+  // ends the program, and bounds everything the way out does.
+  void begin_way_out();
+  // The way out's deadline on the real monotonic clock.
+  std::int64_t way_out_until_ns();
+  // The way out: what was drawn sent, or dropped, the width probe's late
+  // answers read and dropped, then the terminal given back, all by the way
+  // out's deadline. Every way out goes through it.
   void give_back_on_the_way_out();
   void drop_late_answers();
   [[noreturn]] void end(int status);
@@ -116,7 +123,8 @@ class RealPlatform final : public Platform {
   LocalClock local_clock_;
   RunningCommand* command_ = nullptr;  // while one runs
   bool break_checking_ = false;
-  bool ending_ = false;
+  enum class WayOut { kNone, kBegun, kSending, kGivingBack };
+  WayOut way_out_ = WayOut::kNone;
   bool comspec_missing_ = false;
   std::int64_t way_out_deadline_ns_ = 0;
   std::uint16_t last_key_ = 0;

@@ -6,8 +6,10 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/fakes/scripted_clock.h"
@@ -212,6 +214,71 @@ TEST(Waits, AContinueAfterAStopNeverSeenTakesTheTerminalAgain) {
   }
   close(master);
   close(slave);
+}
+
+// The scripted clock, which at its next look for a wait's allowance plays
+// the world: a SIGWINCH comes, and the terminal reads what it holds.
+class ClockWithOneEvent final : public Clock {
+ public:
+  std::int64_t monotonic_ns() override { return clock_.monotonic_ns(); }
+  WallTime wall_time() override { return clock_.wall_time(); }
+  std::int64_t sleep_allowance_ns(std::int64_t deadline_ns) override {
+    if (event_) std::exchange(event_, nullptr)();
+    return clock_.sleep_allowance_ns(deadline_ns);
+  }
+  bool reached(std::int64_t deadline_ns) override { return clock_.reached(deadline_ns); }
+  std::function<void()> event_;
+
+ private:
+  ScriptedClock clock_;
+};
+
+// A key wakes a send that waits for room, and a resize comes as the key is
+// read: the send goes on to its end, and the picture is drawn again after it.
+TEST(Waits, AResizeSeenWhileASendWaitsForRoomIsActedOnAfterTheSend) {
+  int master = -1, slave = -1, keyboard[2];
+  winsize size = {};
+  size.ws_row = 25;
+  size.ws_col = 80;
+  ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, &size), 0);
+  ASSERT_EQ(pipe(keyboard), 0);
+  fcntl(master, F_SETFL, O_NONBLOCK);
+  const int own = open(ptsname(master), O_RDWR | O_NOCTTY | O_NONBLOCK);
+  ASSERT_GE(own, 0);
+  std::string stream;
+  {
+    ClockWithOneEvent clock;
+    StartUp start;
+    start.ticks_per_second = 60;
+    start.codeset = "UTF-8";
+    start.ambiguous_width = 1;
+    start.screen = {own, true, true};
+    start.keyboard_fd = keyboard[0];
+    start.stdout_fd = own;
+    RealPlatform platform(start, clock, {});
+    platform.enable_break_checking();
+    platform.pace_tick();
+    read_available(master);
+    while (write(own, ".", 1) > 0) {
+    }
+    read_available(master);  // what the terminal held before it stopped reading
+    while (write(own, ".", 1) > 0) {
+    }
+    platform.bios_locate(3, 4);
+    platform.bios_write("frame");
+    ASSERT_EQ(write(keyboard[1], "k", 1), 1);
+    clock.event_ = [&] {
+      raise(SIGWINCH);
+      stream = read_available(master);
+    };
+    platform.pace_tick();
+    stream += read_available(master);
+    EXPECT_TRUE(platform.poll_key());
+    EXPECT_EQ(platform.last_key(), 'k');
+  }
+  // The drawing once, then the picture again at the window's new size.
+  EXPECT_EQ(stream.substr(stream.find_first_not_of('.')), "\x1b[3;4Hframe\x1b[2J\x1b[3;4Hframe\x1b[3;9H");
+  for (int fd : {master, slave, own, keyboard[0], keyboard[1]}) close(fd);
 }
 
 }  // namespace

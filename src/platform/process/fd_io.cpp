@@ -28,10 +28,11 @@ int write_fully(int fd, std::string_view bytes) {
   return 0;
 }
 
-std::string_view write_now(int fd, std::string_view bytes, int patience_ms) {
+std::string_view write_now(int fd, std::string_view bytes, std::int64_t until_ns) {
   while (!bytes.empty()) {
     pollfd p = {fd, POLLOUT, 0};
-    const int ready = poll(&p, 1, patience_ms);
+    const std::int64_t left_ms = std::max<std::int64_t>(0, until_ns - monotonic_now_ns()) / kNsPerMs;
+    const int ready = poll(&p, 1, static_cast<int>(std::min<std::int64_t>(left_ms, INT32_MAX)));
     if (ready < 0 && errno == EINTR) continue;
     if (ready <= 0 || (p.revents & POLLOUT) == 0) break;
     const ssize_t written = ::write(fd, bytes.data(), std::min(bytes.size(), kBlockingWriteLimit));

@@ -20,10 +20,10 @@ inline constexpr std::size_t kBlockingWriteLimit = 256;
 // The errno of a failure; 0 when all went.
 int write_fully(int fd, std::string_view bytes);
 
-// Async-signal-safe: writes what it can of `bytes`, waiting at most
-// `patience_ms` each time for room, for a program on its way out. What
-// could not be written.
-std::string_view write_now(int fd, std::string_view bytes, int patience_ms);
+// Async-signal-safe: writes what it can of `bytes` until `until_ns` on the
+// real monotonic clock (monotonic_now_ns), for a program on its way out.
+// What could not be written.
+std::string_view write_now(int fd, std::string_view bytes, std::int64_t until_ns);
 
 enum class SendResult {
   kSent,      // nothing is left

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/terminal/screen_device.h"
+#include "platform/terminal/terminal_owner.h"
 
 namespace rumo {
 
@@ -24,6 +25,8 @@ struct StartUp {
   // A command's end is watched through a process descriptor where the
   // kernel has them; without, SIGCHLD alone tells of it.
   bool process_descriptors = true;
+  // What a test plants between the steps of giving the terminal back.
+  GiveBackSeam give_back_seam = nullptr;
 };
 
 // Takes the locale, answers the options, reads the tick rate and the command

@@ -2,12 +2,22 @@
 
 namespace rumo {
 
+void OutputBuffer::mark() {
+  mark_at_ = bytes_.size();
+  mark_ = mark_at_ == sent_ ? kMarkOut : kMarkPending;
+}
+
 void OutputBuffer::consume(std::size_t count) {
   sent_ += count;
-  if (sent_ >= bytes_.size()) clear();
+  if (mark_ == kMarkPending && sent_ >= mark_at_) mark_ = kMarkOut;
+  if (sent_ >= bytes_.size()) {
+    bytes_.clear();
+    sent_ = 0;
+  }
 }
 
 void OutputBuffer::clear() {
+  if (mark_ == kMarkPending) mark_ = kNoMark;
   bytes_.clear();
   sent_ = 0;
 }

@@ -1,6 +1,8 @@
 // The bytes bound for one file descriptor, held until they are sent.
 #pragma once
 
+#include <signal.h>
+
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -20,14 +22,24 @@ class OutputBuffer {
   bool empty() const { return sent_ == bytes_.size(); }
   // Bytes go out in the order they were appended.
   void append(std::string_view bytes) { bytes_.append(bytes); }
+  // Marks the end of what was appended so far, for marked_out() to tell
+  // whether all of it has gone out; a new mark replaces the last one.
+  void mark();
+  // Async-signal-safe: every byte up to the mark has gone out. False once
+  // the mark was dropped unsent by clear(), and before any mark.
+  bool marked_out() const { return mark_ == kMarkOut; }
   std::string_view pending() const { return std::string_view(bytes_).substr(sent_); }
   // The first `count` pending bytes have gone out.
   void consume(std::size_t count);
   void clear();
 
  private:
+  enum : sig_atomic_t { kNoMark, kMarkPending, kMarkOut };
+
   std::string bytes_;
   std::size_t sent_ = 0;
+  std::size_t mark_at_ = 0;  // with kMarkPending: where the mark stands in bytes_
+  volatile sig_atomic_t mark_ = kNoMark;
 };
 
 }  // namespace rumo

@@ -28,5 +28,28 @@ TEST(OutputBuffer, HoldsBytesInOrderPastWhatItReservedUntilTheyHaveGone) {
   EXPECT_EQ(out.pending(), "");
 }
 
+TEST(OutputBuffer, TellsWhetherEverythingUpToItsMarkHasGoneOut) {
+  OutputBuffer out;
+  EXPECT_FALSE(out.marked_out());
+  out.append("before");
+  out.mark();
+  out.append("after");
+  out.consume(5);
+  EXPECT_FALSE(out.marked_out());
+  out.consume(1);
+  EXPECT_TRUE(out.marked_out());
+  out.clear();
+  EXPECT_TRUE(out.marked_out());
+
+  out.append("dropped");
+  out.mark();
+  out.consume(3);
+  out.clear();
+  EXPECT_FALSE(out.marked_out());
+  out.append("later");
+  out.consume(5);
+  EXPECT_FALSE(out.marked_out());
+}
+
 }  // namespace
 }  // namespace rumo

@@ -7,6 +7,7 @@
 
 #include "platform/process/fd_io.h"
 #include "platform/screen/escape_sequences.h"
+#include "platform/time/clock.h"
 
 namespace rumo {
 namespace {
@@ -14,20 +15,22 @@ namespace {
 // The owner a crash handler gives back through; there is one per process.
 TerminalOwner* g_owner = nullptr;
 
-// How long each give-back write waits for a terminal that takes no more.
-constexpr int kGiveBackPatienceMs = 100;
+// How long a crash handler's give-back may wait for a terminal that takes
+// no more, in all.
+constexpr std::int64_t kCrashPatienceNs = 300 * kNsPerMs;
 
 }  // namespace
 
-TerminalOwner::TerminalOwner(const ScreenDevice& screen, int keyboard_fd, OutputBuffer& screen_output)
-    : screen_(screen), keyboard_fd_(keyboard_fd), screen_output_(screen_output) {
+TerminalOwner::TerminalOwner(const ScreenDevice& screen, int keyboard_fd, OutputBuffer& screen_output,
+                             GiveBackSeam seam)
+    : screen_(screen), keyboard_fd_(keyboard_fd), screen_output_(screen_output), seam_(seam) {
   modes_.adopt(keyboard_fd, false);
   if (screen.is_terminal) modes_.adopt(screen.fd, true);
   g_owner = this;
 }
 
 TerminalOwner::~TerminalOwner() {
-  give_back_now(stored_prompt());
+  give_back(stored_prompt(), kCrashPatienceNs);
   g_owner = nullptr;
 }
 
@@ -50,19 +53,24 @@ RawMode TerminalOwner::take(bool hide_cursor, const sigset_t& open_mask) {
   if (screen_.is_terminal) {
     // Again after a stop or another program: either may have left it.
     screen_output_.append(kAlternateScreenOn);
-    screen_shown_ = kOwnScreen;
+    if (screen_shown_ == kUserScreen) {
+      screen_output_.mark();
+      screen_shown_ = kSwitching;
+    }
     if (hide_cursor) screen_output_.append(kHideCursor);
   }
   taken_ = kTaken;
   return raw;
 }
 
-void TerminalOwner::give_back(std::string_view prompt_line) { give_back_now(prompt_line); }
+bool TerminalOwner::switched() const {
+  return screen_shown_ == kOwnScreen || (screen_shown_ == kSwitching && screen_output_.marked_out());
+}
 
 void TerminalOwner::hand_over() {
   if (taken_ != kNotTaken) modes_.restore();
   taken_ = kNotTaken;
-  if (screen_shown_ == kOwnScreen) screen_shown_ = kOthersScreen;
+  if (switched()) screen_shown_ = kOthersScreen;
 }
 
 void TerminalOwner::handed_back(pid_t lent_to) {
@@ -78,29 +86,47 @@ void TerminalOwner::discard_input() const {
   if (isatty(keyboard_fd_) && !in_background(keyboard_fd_)) tcflush(keyboard_fd_, TCIFLUSH);
 }
 
-void TerminalOwner::send_now(std::string_view bytes) const {
-  const std::string_view rest = write_now(screen_.fd, bytes, kGiveBackPatienceMs);
+void TerminalOwner::send_now(std::string_view bytes, std::int64_t until_ns) const {
+  const std::string_view rest = write_now(screen_.fd, bytes, until_ns);
   if (rest.empty()) return;
   // A terminal that takes no more: what it holds of the picture is dropped
   // for what gives it back.
   tcflush(screen_.fd, TCOFLUSH);
-  write_now(screen_.fd, rest, kGiveBackPatienceMs);
+  write_now(screen_.fd, rest, until_ns);
 }
 
 void TerminalOwner::give_back_from_handler() {
-  if (g_owner != nullptr) g_owner->give_back_now(g_owner->stored_prompt());
+  if (g_owner != nullptr) g_owner->give_back(g_owner->stored_prompt(), kCrashPatienceNs);
 }
 
-void TerminalOwner::give_back_now(std::string_view prompt_line) {
+template <typename Action>
+void TerminalOwner::step(GiveBackStep step, Action action) {
+  const auto number = static_cast<sig_atomic_t>(step) + 1;
+  if (steps_done_ >= number) return;
+  action();
+  steps_done_ = number;
+  if (seam_ != nullptr) seam_(step);
+}
+
+void TerminalOwner::give_back(std::string_view prompt_line, std::int64_t patience_ns) {
+  const std::int64_t until = monotonic_now_ns() + patience_ns;
   const bool ours = screen_.is_terminal && !in_background(screen_.fd);
-  if (taken_ == kTaken && ours) {
-    send_now(prompt_line);
-    send_now(kGiveBack);
-  }
-  if (screen_shown_ == kOwnScreen && ours) send_now(kAlternateScreenOff);
+  const bool drawn = taken_ == kTaken && ours && switched();
+  step(GiveBackStep::kPromptLine, [&] {
+    if (drawn) send_now(prompt_line, until);
+  });
+  step(GiveBackStep::kCursorShown, [&] {
+    if (drawn) send_now(kGiveBack, until);
+  });
+  step(GiveBackStep::kUserScreen, [&] {
+    if (ours && switched()) send_now(kAlternateScreenOff, until);
+  });
+  step(GiveBackStep::kSettings, [&] {
+    if (taken_ != kNotTaken) modes_.restore();
+  });
   screen_shown_ = kUserScreen;
-  if (taken_ != kNotTaken) modes_.restore();
   taken_ = kNotTaken;
+  steps_done_ = 0;
 }
 
 }  // namespace rumo

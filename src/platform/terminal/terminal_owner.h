@@ -3,13 +3,18 @@
 // user's own screen on every way out. Giving back is one routine, safe inside
 // a signal handler, which every way out goes through, a crash included; the
 // terminal counts as taken from before the first change made to it until
-// after the last step of giving it back, and each step may be done twice.
+// after the last step of giving it back. Each step is done once: a give-back
+// that a crash interrupts is finished by the crash handler from the step
+// after the last one done. What undoes the take goes out only where the
+// take's own bytes did.
 #pragma once
 
 #include <signal.h>
+#include <sys/types.h>
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 #include "platform/screen/output_buffer.h"
@@ -18,12 +23,18 @@
 
 namespace rumo {
 
+// The steps of giving the terminal back, in their order.
+enum class GiveBackStep { kPromptLine, kCursorShown, kUserScreen, kSettings };
+// Called after each step, where given: for tests, which plant a crash there.
+using GiveBackSeam = void (*)(GiveBackStep done);
+
 class TerminalOwner {
  public:
   // Saves the settings of the keyboard's and the screen's terminals as
   // found; takes nothing yet. What it writes to take the terminal goes to
   // `screen_output`, ahead of the picture.
-  TerminalOwner(const ScreenDevice& screen, int keyboard_fd, OutputBuffer& screen_output);
+  TerminalOwner(const ScreenDevice& screen, int keyboard_fd, OutputBuffer& screen_output,
+                GiveBackSeam seam = nullptr);
   ~TerminalOwner();
   TerminalOwner(const TerminalOwner&) = delete;
   TerminalOwner& operator=(const TerminalOwner&) = delete;
@@ -34,16 +45,18 @@ class TerminalOwner {
 
   // Raw mode, as TerminalModes::enter_raw makes it with `open_mask`; then,
   // on a terminal screen, the alternate screen and, with `hide_cursor`, the
-  // cursor hidden. When raw mode is not set, giving back
-  // puts back only what was changed.
+  // cursor hidden. When raw mode is not set, giving back puts back only what
+  // was changed.
   RawMode take(bool hide_cursor, const sigset_t& open_mask);
   bool taken() const { return taken_ == kTaken; }
-  // `prompt_line`, then the cursor shown, then the user's screen, then the
-  // saved settings. Does nothing when not taken.
-  void give_back(std::string_view prompt_line);
+  // Async-signal-safe, and done by every way out: `prompt_line`, then the
+  // cursor shown, then the user's screen, then the saved settings, each
+  // written within `patience_ns` from now in all. Does nothing when not
+  // taken.
+  void give_back(std::string_view prompt_line, std::int64_t patience_ns);
   // Before another program runs, on the alternate screen: the saved
-  // settings; the scene has shown the cursor itself. Nothing more
-  // is written until it has ended.
+  // settings; the scene has shown the cursor itself. Nothing more is written
+  // until it has ended.
   void hand_over();
   // The terminal whose foreground this program holds, to lend to another
   // program's group; -1 when it holds none.
@@ -71,29 +84,34 @@ class TerminalOwner {
   };
   enum : sig_atomic_t {
     kUserScreen,
+    kSwitching,     // the switch to the alternate screen waits in the output, or was dropped unsent
     kOwnScreen,     // the alternate screen, this program's to leave
     kOthersScreen,  // the alternate screen, while another program has it
   };
 
-  // Async-signal-safe: writes `prompt_line` and the give-back sequences to a
-  // terminal screen this program has in the foreground, then puts back the
-  // settings.
-  void give_back_now(std::string_view prompt_line);
+  // The take's switch has gone out: what undoes it may go out too.
+  bool switched() const;
   std::string_view stored_prompt() const {
     return {prompt_below_scene_.data(), static_cast<std::size_t>(prompt_size_)};
   }
-  // Async-signal-safe: writes `bytes` to the screen terminal, dropping what
-  // it holds unsent if that is what keeps them out.
-  void send_now(std::string_view bytes) const;
+  // Async-signal-safe: writes `bytes` to the screen terminal by `until_ns`,
+  // dropping what it holds unsent if that is what keeps them out.
+  void send_now(std::string_view bytes, std::int64_t until_ns) const;
+  // Async-signal-safe: `step` done, unless an earlier give-back did it.
+  template <typename Action>
+  void step(GiveBackStep step, Action action);
 
   ScreenDevice screen_;
   int keyboard_fd_;
   OutputBuffer& screen_output_;
+  GiveBackSeam seam_;
   TerminalModes modes_;
   std::array<char, 48> prompt_below_scene_{};
   volatile sig_atomic_t prompt_size_ = 0;
   volatile sig_atomic_t taken_ = kNotTaken;
   volatile sig_atomic_t screen_shown_ = kUserScreen;
+  // How many steps of the give-back under way are done.
+  volatile sig_atomic_t steps_done_ = 0;
 };
 
 }  // namespace rumo

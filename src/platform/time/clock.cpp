@@ -26,7 +26,9 @@ WallTime WallTime::normalized(std::int64_t seconds, std::int64_t ns) {
   return {seconds + carry, rest};
 }
 
-std::int64_t RealClock::monotonic_ns() { return now_ns(CLOCK_MONOTONIC); }
+std::int64_t monotonic_now_ns() { return now_ns(CLOCK_MONOTONIC); }
+
+std::int64_t RealClock::monotonic_ns() { return monotonic_now_ns(); }
 
 WallTime RealClock::wall_time() {
   timespec now{};

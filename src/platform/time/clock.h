@@ -26,6 +26,10 @@ struct WallTime {
   std::int64_t ns = 0;
 };
 
+// Async-signal-safe: the real CLOCK_MONOTONIC, which a Clock may be
+// scripted apart from.
+std::int64_t monotonic_now_ns();
+
 class Clock {
  public:
   virtual ~Clock() = default;
