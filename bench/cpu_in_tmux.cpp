@@ -1,11 +1,14 @@
 // CPU as a user's terminal sees it: rumo and cmatrix side by side in tmux,
-// each one's run time over the same whole pass.
+// each one's run time over the same whole pass, and beside them, over the
+// same pass, the run time of a tmux server that shows rumo alone and of one
+// that shows cbonsai alone.
 #include <time.h>
 
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <stdexcept>
 
 #include "figures.h"
@@ -14,8 +17,6 @@
 namespace rumo_bench {
 namespace {
 
-constexpr int kColumns = 80;
-constexpr int kRows = 25;
 constexpr double kFirstFrameTimeout = 5;  // seconds
 constexpr double kPollInterval = 0.02;    // seconds
 
@@ -42,19 +43,38 @@ bool runs(const Pane& pane, const std::filesystem::path& program) {
   return std::filesystem::read_symlink("/proc/" + std::to_string(pane.pid) + "/exe", error) == program;
 }
 
+// cbonsai growing one tree after another, each as it grows.
+const std::vector<std::string> kCbonsaiOptions = {"-l", "-i"};
+
+std::vector<std::string> command(const std::filesystem::path& program, const std::vector<std::string>& options = {}) {
+  std::vector<std::string> argv = {"env", program};
+  argv.insert(argv.end(), options.begin(), options.end());
+  return argv;
+}
+
 }  // namespace
 
-CpuInTmux measure_cpu_in_tmux(const std::string& rumo, const std::string& cmatrix, int pairs) {
+CpuInTmux measure_cpu_in_tmux(const std::string& rumo, const std::string& cmatrix, const std::string& cbonsai,
+                              int pairs) {
   const bool with_peer = !cmatrix.empty();
+  const bool with_bonsai = !cbonsai.empty();
   const std::filesystem::path rumo_path = std::filesystem::canonical(rumo);
   const std::filesystem::path peer_path = with_peer ? std::filesystem::canonical(cmatrix) : "";
+  const std::filesystem::path bonsai_path = with_bonsai ? std::filesystem::canonical(cbonsai) : "";
   // Two panes and the border between them.
-  TmuxServer tmux(rumo_environment(), with_peer ? 2 * kColumns + 1 : kColumns, kRows);
+  TmuxServer tmux(rumo_environment(), with_peer ? 2 * kTerminalColumns + 1 : kTerminalColumns, kTerminalRows);
+  TmuxServer rumo_server(rumo_environment(), kTerminalColumns, kTerminalRows);
+  std::unique_ptr<TmuxServer> bonsai_server;
+  if (with_bonsai) bonsai_server = std::make_unique<TmuxServer>(rumo_environment(), kTerminalColumns, kTerminalRows);
   std::vector<Pane> rumos;
   std::vector<Pane> peers;
+  std::vector<Pane> lone_rumos;
+  std::vector<Pane> bonsais;
   for (int i = 0; i < pairs; ++i) {
-    rumos.push_back(tmux.new_window({"env", rumo_path}));
-    if (with_peer) peers.push_back(tmux.split_right(rumos.back(), {"env", peer_path}, kColumns));
+    rumos.push_back(tmux.new_window(command(rumo_path)));
+    if (with_peer) peers.push_back(tmux.split_right(rumos.back(), command(peer_path), kTerminalColumns));
+    lone_rumos.push_back(rumo_server.new_window(command(rumo_path)));
+    if (with_bonsai) bonsais.push_back(bonsai_server->new_window(command(bonsai_path, kCbonsaiOptions)));
   }
   // From rumo's first frame on: the start-up is not part of a pass.
   const double give_up = monotonic_seconds() + kFirstFrameTimeout;
@@ -67,29 +87,47 @@ CpuInTmux measure_cpu_in_tmux(const std::string& rumo, const std::string& cmatri
   for (const Pane& pane : peers) {
     wait_for([&] { return runs(pane, peer_path); }, "cmatrix did not start in tmux");
   }
-  for (const Pane& pane : rumos) {
-    wait_for([&] { return runs(pane, rumo_path) && tmux.capture(pane).find(kStarMark) != std::string::npos; },
-             "rumo drew no frame in tmux");
+  for (const Pane& pane : bonsais) {
+    wait_for([&] { return runs(pane, bonsai_path); }, "cbonsai did not start in tmux");
   }
+  auto wait_for_frames = [&](TmuxServer& server, const std::vector<Pane>& panes) {
+    for (const Pane& pane : panes) {
+      wait_for([&] { return runs(pane, rumo_path) && server.capture(pane).find(kStarMark) != std::string::npos; },
+               "rumo drew no frame in tmux");
+    }
+  };
+  wait_for_frames(tmux, rumos);
+  wait_for_frames(rumo_server, lone_rumos);
   auto run_times = [](const std::vector<Pane>& panes) {
     std::vector<double> times;
     for (const Pane& pane : panes) times.push_back(run_seconds(pane.pid));
     return times;
   };
+  auto server_time = [](const std::unique_ptr<TmuxServer>& server) {
+    return server ? run_seconds(server->pid()) : NAN;
+  };
   const double from = monotonic_seconds();
   const std::vector<double> rumo_from = run_times(rumos);
   const std::vector<double> peer_from = run_times(peers);
+  const double rumo_server_from = run_seconds(rumo_server.pid());
+  const double bonsai_server_from = server_time(bonsai_server);
   sleep_until(from + static_cast<double>(rumo::kTicksPerPass) / kTicksPerSecond);
   const double until = monotonic_seconds();
-  const bool all_ran = std::ranges::all_of(rumos, [&](const Pane& pane) { return runs(pane, rumo_path); }) &&
-                       std::ranges::all_of(peers, [&](const Pane& pane) { return runs(pane, peer_path); });
-  if (!all_ran) throw std::runtime_error("a program in tmux ended before the pass was over");
+  auto all_run = [&](const std::vector<Pane>& panes, const std::filesystem::path& program) {
+    return std::ranges::all_of(panes, [&](const Pane& pane) { return runs(pane, program); });
+  };
+  if (!all_run(rumos, rumo_path) || !all_run(peers, peer_path) || !all_run(lone_rumos, rumo_path) ||
+      !all_run(bonsais, bonsai_path)) {
+    throw std::runtime_error("a program in tmux ended before the pass was over");
+  }
   const std::vector<double> rumo_until = run_times(rumos);
   const std::vector<double> peer_until = run_times(peers);
   CpuInTmux result;
   result.seconds = until - from;
   for (std::size_t i = 0; i < rumos.size(); ++i) result.rumo_cpu_seconds.push_back(rumo_until[i] - rumo_from[i]);
   for (std::size_t i = 0; i < peers.size(); ++i) result.cmatrix_cpu_seconds.push_back(peer_until[i] - peer_from[i]);
+  result.rumo_server_cpu_seconds = run_seconds(rumo_server.pid()) - rumo_server_from;
+  result.cbonsai_server_cpu_seconds = server_time(bonsai_server) - bonsai_server_from;
   return result;
 }
 

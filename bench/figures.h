@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cmath>
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -36,6 +38,11 @@ inline constexpr const char* kPassMarker = "\xE2\x97\x8B  _\xEF\xBD\xA1\xEF\xBD\
 inline constexpr const char* kClearScreen = "\x1b[2J";
 inline constexpr const char* kStarMark = "*";  // first in the star line: the first frame
 
+// The size of every terminal the runs get: the runner's pseudo-terminals
+// and the tmux panes.
+inline constexpr int kTerminalRows = 25;
+inline constexpr int kTerminalColumns = 80;
+
 // How wide the runs' terminals answer each character of the width probe:
 // "○" takes one column there, as kPassMarker has it.
 inline constexpr int kProbeAnswerWidth = 1;
@@ -47,13 +54,21 @@ Environment rumo_environment();
 // default options, when its path is given), each in an 80 x 25 pane of one
 // tmux server, side by side, all read over the same stretch: the time of a
 // whole pass, rumo::kTicksPerPass ticks, from rumo's first frame.
+// Beside them, over the same stretch, two tmux servers of their own, one
+// with as many copies of rumo alone, one with as many of cbonsai (live and
+// endless, when its path is given): what the terminal emulator spends on
+// each program's output, since one server's time cannot be split between
+// its panes.
 struct CpuInTmux {
   double seconds = 0;
   std::vector<double> rumo_cpu_seconds;  // each one's run time over the stretch
   std::vector<double> cmatrix_cpu_seconds;
+  double rumo_server_cpu_seconds = NAN;  // the server's run time over the stretch
+  double cbonsai_server_cpu_seconds = NAN;
 };
 
-CpuInTmux measure_cpu_in_tmux(const std::string& rumo, const std::string& cmatrix, int pairs);
+CpuInTmux measure_cpu_in_tmux(const std::string& rumo, const std::string& cmatrix, const std::string& cbonsai,
+                              int pairs);
 
 struct PacedRun {
   long max_rss_kib = 0;
@@ -67,17 +82,36 @@ struct PacedRun {
   bool exited_cleanly = false;  // exit status 0 on the banner key
 };
 
+// A whole pass of rumo on an 80 x 25 narrow UTF-8 pty, counted, not timed:
+// from its stream and from its own calls, as the call counter preloaded into
+// it records them. Each write stands for the end of the tick that made it,
+// as rumo writes once a tick what the tick drew.
+struct CountedPass {
+  std::size_t bytes = 0;        // of the writes
+  std::size_t floor_bytes = 0;  // what the screens after them need (update_floor.h)
+  std::size_t writes = 0;
+  std::size_t changing_ticks = 0;  // writes after which the screen differs
+  std::size_t repaints = 0;        // screen clears sent
+  std::size_t ppolls = 0;
+  std::size_t wake_ups = 0;  // voluntary context switches
+};
+
 struct PacedFigures {
   std::vector<PacedRun> runs;
+  // From as many runs beside them with the call counter, when asked for; a
+  // run that could not be counted says why instead.
+  std::vector<CountedPass> counted;
+  std::vector<std::string> counting_failures;
   // The peers every run has beside it: bench/sleep_loop ticking at rumo's
   // pace, measured as rumo is, and the same program idle.
   TickPeriodFigures sleep_loop_ticks;
   long idle_peer_max_rss_kib = 0;
 };
 
-// runs sessions of rumo side by side, with the peers of PacedFigures, for
-// at least min_seconds and until each rumo has shown a whole pass.
-PacedFigures measure_paced(const std::string& rumo, int runs, double min_seconds);
+// runs sessions of rumo side by side, with the peers of PacedFigures and,
+// when `counted`, as many counted runs, for at least min_seconds and until
+// each rumo has shown a whole pass.
+PacedFigures measure_paced(const std::string& rumo, int runs, double min_seconds, bool counted);
 
 struct KeyLatency {
   std::vector<double> latencies;  // seconds from the key to the clearing
@@ -102,5 +136,22 @@ struct Unpaced {
 
 // RUMO_TICKS_PER_SECOND=0, output into a pipe, no controlling terminal.
 Unpaced measure_unpaced(const std::string& rumo, double seconds, int repetitions);
+
+// User instructions of a whole pass of rumo::kTicksPerPass ticks, counted by
+// valgrind's callgrind: unpaced, on a pty answered as the paced runs' are,
+// since the terminal's path is the one to count. The least of the passes of
+// a few seconds: in some seconds the clock has the scene draw more.
+struct Instructions {
+  struct Function {
+    std::string name;     // qualified, without its parameters
+    double instructions;  // its own, not those of what it calls
+  };
+  double pass = NAN;
+  std::vector<Function> top;  // those that took most in that pass, most first
+  std::size_t passes = 0;     // whole passes counted
+};
+
+// Throws, saying why, when callgrind gives no whole pass.
+Instructions measure_instructions(const std::string& rumo, const std::string& valgrind, std::size_t top);
 
 }  // namespace rumo_bench

@@ -1,20 +1,23 @@
 // Runs the real rumo binary in tmux, on pseudo-terminals and in a pipe and
 // prints one table of what it costs the machine and the terminal.
 //
-//   measure_rumo --rumo PATH [--cmatrix PATH] [--runs N] [--paced-seconds S]
-//                [--drift-minutes M] [--figures NAME,...] [--in-process NAME=VALUE]...
+//   measure_rumo --rumo PATH [--cmatrix PATH] [--cbonsai PATH] [--valgrind PATH]
+//                [--runs N] [--paced-seconds S] [--drift-minutes M]
+//                [--figures NAME,...] [--in-process NAME=VALUE]...
 //
 // --figures picks the measurements, all of them when not given: cpu, bytes,
-// tick-period, key-latency, start-up, unpaced-rate, memory, wake-ups,
-// in-process (the figures --in-process gives, shown as they are).
+// writes, tick-period, key-latency, start-up, unpaced-rate, memory, wake-ups,
+// ppoll, instructions (which needs --valgrind), in-process (the figures
+// --in-process gives, shown as they are).
 // --in-process takes the figures of the in-process benchmarks:
 // required_bytes_per_pass, tick_allocations, ride_step_allocations, and the
 // seconds of pass_seconds, tick_seconds, ride_step_seconds, figure_line_seconds.
 //
 // Where the machine's load moves a figure, its verdict compares rumo with a
 // peer run at the same time: CPU with cmatrix in the tmux pane beside it,
-// tick timing with a bare sleep loop on a pty of its own, memory with the
-// same loop idle.
+// the tmux server's CPU with a server of its own that shows cbonsai, tick
+// timing with a bare sleep loop on a pty of its own, memory with the same
+// loop idle. What a pass sends and how often it wakes are counted, not timed.
 #include <unistd.h>
 
 #include <algorithm>
@@ -37,7 +40,20 @@
 namespace rumo_bench {
 namespace {
 
-enum class Figure { kCpu, kBytes, kTickPeriod, kKeyLatency, kStartUp, kUnpacedRate, kMemory, kWakeUps, kInProcess };
+enum class Figure {
+  kCpu,
+  kBytes,
+  kWrites,
+  kTickPeriod,
+  kKeyLatency,
+  kStartUp,
+  kUnpacedRate,
+  kMemory,
+  kWakeUps,
+  kPpolls,
+  kInstructions,
+  kInProcess
+};
 
 struct FigureName {
   Figure figure;
@@ -48,12 +64,15 @@ struct FigureName {
 constexpr FigureName kFigureNames[] = {
     {Figure::kCpu, "cpu", "CPU"},
     {Figure::kBytes, "bytes", "output"},
+    {Figure::kWrites, "writes", "writes"},
     {Figure::kTickPeriod, "tick-period", "tick timing"},
     {Figure::kKeyLatency, "key-latency", "key latency"},
     {Figure::kStartUp, "start-up", "start-up"},
     {Figure::kUnpacedRate, "unpaced-rate", "unpaced speed"},
     {Figure::kMemory, "memory", "memory"},
     {Figure::kWakeUps, "wake-ups", "wake-ups"},
+    {Figure::kPpolls, "ppoll", "ppoll"},
+    {Figure::kInstructions, "instructions", "instructions"},
     {Figure::kInProcess, "in-process", "scene alone"},
 };
 
@@ -73,6 +92,8 @@ std::string figure_options() {
 constexpr double kMaxBytesPerSecond = 5000;
 // Of what the scene's screen operations need, measured in process.
 constexpr double kMaxBytesOverRequired = 1.02;
+// Of the floor that the screens at the ticks' ends need (update_floor.h).
+constexpr double kMaxBytesOverFloor = 1.25;
 
 // The key is acted on by the next tick.
 constexpr double kMaxKeyLatency = kPeriod + 0.002;  // seconds
@@ -88,10 +109,21 @@ constexpr double kMinUnpacedTicksPerSecond = 100000;
 // About 22.5 is the floor: the 1,292 ticks of a pass that change the screen,
 // and about one a second in the waits.
 constexpr double kMaxWakeUpsPerSecond = 25;
+// Counted over a pass: a wake-up for each tick that changes the screen, and
+// hardly one besides.
+constexpr double kMaxWakeUpsPerChangingTick = 1.02;
+constexpr double kMaxPpollsPerWakeUp = 1.1;
+
+// Unpaced, under callgrind: the user instructions of a whole pass.
+constexpr double kMaxPassInstructions = 8e6;
+constexpr std::size_t kTopFunctions = 5;
 
 // The machine's load moves CPU time, so rumo's is judged against cmatrix's,
 // run at the same time in the same terminal emulator.
 constexpr double kMaxCpuOfCmatrix = 0.2;
+// What the terminal emulator spends on rumo's output, against what it
+// spends on cbonsai's, growing its trees.
+constexpr double kMaxServerCpuOfCbonsai = 0.45;
 
 // The sleep loop beside rumo shows what the machine's load does to a bare
 // tick; on top of that, rumo gets the margins it has on a quiet machine.
@@ -106,15 +138,23 @@ constexpr double kMaxDrift = 0.002;  // seconds
 constexpr double kMaxMemoryOverIdlePeer = 1.0;  // MiB
 
 // The figures the paced runs give.
-constexpr Figure kPacedFigures[] = {Figure::kBytes, Figure::kTickPeriod, Figure::kMemory, Figure::kWakeUps};
+constexpr Figure kPacedFigures[] = {Figure::kBytes,  Figure::kWrites,  Figure::kTickPeriod,
+                                    Figure::kMemory, Figure::kWakeUps, Figure::kPpolls};
+// Those of them that take the counted runs.
+constexpr Figure kCountedFigures[] = {Figure::kBytes, Figure::kWrites, Figure::kWakeUps, Figure::kPpolls};
 
 constexpr const char* kTermsNote =
     "wake-up: rumo woken from a sleep (a voluntary context switch); idle tick: one that changes nothing on the "
     "screen, run early, without a sleep";
+constexpr const char* kCountedNote =
+    "counted: from runs beside the paced ones with a call counter preloaded into rumo, each write read as a tick's "
+    "end; floor: for each run of changed cells a cursor move and its text, runs fewer than 5 cells apart joined";
 
 struct Options {
   std::string rumo;
   std::string cmatrix;
+  std::string cbonsai;
+  std::string valgrind;
   int runs = 3;
   double paced_seconds = 62;
   std::set<Figure> figures;
@@ -123,8 +163,9 @@ struct Options {
 
 [[noreturn]] void usage(const std::string& problem) {
   std::cerr << "measure_rumo: " << problem << "\n"
-            << "usage: measure_rumo --rumo PATH [--cmatrix PATH] [--runs N] [--paced-seconds S]\n"
-            << "       [--drift-minutes M] [--figures NAME,...] [--in-process NAME=VALUE]...\n"
+            << "usage: measure_rumo --rumo PATH [--cmatrix PATH] [--cbonsai PATH] [--valgrind PATH]\n"
+            << "       [--runs N] [--paced-seconds S] [--drift-minutes M]\n"
+            << "       [--figures NAME,...] [--in-process NAME=VALUE]...\n"
             << "figures: " << figure_options() << "\n";
   std::exit(2);
 }
@@ -151,6 +192,10 @@ Options parse(int argc, char** argv) {
       options.rumo = value;
     } else if (flag == "--cmatrix") {
       options.cmatrix = value;
+    } else if (flag == "--cbonsai") {
+      options.cbonsai = value;
+    } else if (flag == "--valgrind") {
+      options.valgrind = value;
     } else if (flag == "--runs") {
       options.runs = std::max(1, std::atoi(value.c_str()));
     } else if (flag == "--paced-seconds") {
@@ -182,17 +227,30 @@ std::string of(std::size_t count) { return std::to_string(count); }
 
 std::string median_note(std::size_t count) { return count == 1 ? "" : "; median of " + of(count); }
 
-void add_cpu(ResultTable& table, const Options& options) {
+void add_tmux_servers(ResultTable& table, const CpuInTmux& cpu, const Options& options) {
   const std::string name = label(Figure::kCpu);
-  const std::string target = "<= " + fixed(kMaxCpuOfCmatrix, 1) + " x cmatrix";
-  CpuInTmux cpu;
-  try {
-    cpu = measure_cpu_in_tmux(options.rumo, options.cmatrix, options.runs);
-  } catch (const std::exception& error) {
-    table.add(name, "rumo in a tmux pane, over a whole pass", "n/a", target, std::nullopt);
-    table.note(std::string("CPU not measured: ") + error.what());
+  const std::string target = "<= " + fixed(kMaxServerCpuOfCbonsai, 2) + " x cbonsai";
+  const double rumo = cpu.rumo_server_cpu_seconds / cpu.seconds * 100;
+  table.add(name,
+            "a tmux server of its own, " + of(cpu.rumo_cpu_seconds.size()) + " panes of rumo alone, the same time",
+            fixed(rumo, 3, "% of a core"), "-", std::nullopt);
+  if (options.cbonsai.empty()) {
+    table.add(name, "the tmux server's CPU for rumo against that for cbonsai", "n/a",
+              target + " (cbonsai not installed)", std::nullopt);
     return;
   }
+  const double peer = cpu.cbonsai_server_cpu_seconds / cpu.seconds * 100;
+  table.add(name, "  one with as many of cbonsai -l -i, the same time", fixed(peer, 3, "% of a core"), "-",
+            std::nullopt);
+  const double ratio = rumo / peer;
+  table.add(name, "the tmux server's CPU for rumo against that for cbonsai", fixed(ratio, 3) + " x cbonsai", target,
+            verdict(ratio, ratio <= kMaxServerCpuOfCbonsai));
+}
+
+// rumo's own CPU against cmatrix's, each in a pane of one tmux server.
+void add_programs(ResultTable& table, const CpuInTmux& cpu) {
+  const std::string name = label(Figure::kCpu);
+  const std::string target = "<= " + fixed(kMaxCpuOfCmatrix, 1) + " x cmatrix";
   auto share = [&cpu](const std::vector<double>& seconds) { return median(seconds) / cpu.seconds * 100; };
   const double rumo = share(cpu.rumo_cpu_seconds);
   table.add(name,
@@ -211,24 +269,100 @@ void add_cpu(ResultTable& table, const Options& options) {
             verdict(ratio, ratio <= kMaxCpuOfCmatrix));
 }
 
-template <typename Field>
-double median_of(const std::vector<PacedRun>& runs, Field field) {
+void add_cpu(ResultTable& table, const Options& options) {
+  CpuInTmux cpu;
+  try {
+    cpu = measure_cpu_in_tmux(options.rumo, options.cmatrix, options.cbonsai, options.runs);
+  } catch (const std::exception& error) {
+    table.add(label(Figure::kCpu), "rumo in a tmux pane, over a whole pass", "n/a",
+              "<= " + fixed(kMaxCpuOfCmatrix, 1) + " x cmatrix", std::nullopt);
+    table.note(std::string("CPU not measured: ") + error.what());
+    return;
+  }
+  add_programs(table, cpu);
+  add_tmux_servers(table, cpu, options);
+}
+
+template <typename Run, typename Field>
+double median_of(const std::vector<Run>& runs, Field field) {
   std::vector<double> values;
-  for (const PacedRun& run : runs) values.push_back(field(run));
+  for (const Run& run : runs) values.push_back(field(run));
   return median(values);
 }
 
-// The paced figures, each from the same runs.
+double count(std::size_t value) { return static_cast<double>(value); }
+
+// The paced figures, each from the same runs, and the counted ones from the
+// runs beside them.
 struct Paced {
   const Options& options;
   const PacedFigures& figures;
   std::string median;  // "median of 3 side by side"
 };
 
+// A counted figure: a ratio to what the same pass needs, the median of the
+// runs'. measure gets what the ratio is against, with its median count.
+struct CountedRatio {
+  std::string figure;
+  std::string measure;
+  double (*numerator)(const CountedPass&);
+  double (*denominator)(const CountedPass&);
+  double most;
+  std::string unit;  // of the numerator's count
+};
+
+void add_counted_ratio(ResultTable& table, const Paced& paced, const CountedRatio& ratio) {
+  const std::vector<CountedPass>& passes = paced.figures.counted;
+  const std::string target = "<= " + fixed(ratio.most, 2) + " x";
+  if (passes.empty()) {
+    table.add(ratio.figure, ratio.measure, "n/a", target, std::nullopt);
+    return;
+  }
+  const double value =
+      median_of(passes, [&](const CountedPass& pass) { return ratio.numerator(pass) / ratio.denominator(pass); });
+  const double against = median_of(passes, ratio.denominator);
+  const double counted = median_of(passes, ratio.numerator);
+  table.add(ratio.figure, ratio.measure + " (" + fixed(against, 0, ratio.unit) + ")",
+            fixed(value, 3) + " x (" + fixed(counted, 0, ratio.unit) + ")", target,
+            verdict(value, value <= ratio.most));
+}
+
 void add_wake_ups(ResultTable& table, const Paced& paced) {
   const double rate = median_of(paced.figures.runs, [](const PacedRun& run) { return run.wake_ups_per_second; });
   table.add(label(Figure::kWakeUps), "wake-ups a second, over a pass (" + paced.median + ")", fixed(rate, 1, "/s"),
             "<= " + fixed(kMaxWakeUpsPerSecond, 0, "/s"), verdict(rate, rate <= kMaxWakeUpsPerSecond));
+  add_counted_ratio(
+      table, paced,
+      {label(Figure::kWakeUps), "wake-ups of a pass, counted, against its ticks that change the screen",
+       [](const CountedPass& pass) { return count(pass.wake_ups); },
+       [](const CountedPass& pass) { return count(pass.changing_ticks); }, kMaxWakeUpsPerChangingTick, ""});
+}
+
+void add_ppolls(ResultTable& table, const Paced& paced) {
+  add_counted_ratio(table, paced,
+                    {label(Figure::kPpolls), "ppoll calls of a pass, counted, against its wake-ups",
+                     [](const CountedPass& pass) { return count(pass.ppolls); },
+                     [](const CountedPass& pass) { return count(pass.wake_ups); }, kMaxPpollsPerWakeUp, ""});
+}
+
+// A tick that changes nothing on the screen has nothing to write; a repaint
+// may take a write of its own.
+void add_writes(ResultTable& table, const Paced& paced) {
+  const std::vector<CountedPass>& passes = paced.figures.counted;
+  const std::string name = label(Figure::kWrites);
+  const std::string measure = "writes of a pass, counted, against its ticks that change the screen";
+  if (passes.empty()) {
+    table.add(name, measure, "n/a", "<= those + repaints", std::nullopt);
+    return;
+  }
+  const double writes = median_of(passes, [](const CountedPass& pass) { return count(pass.writes); });
+  const double ticks = median_of(passes, [](const CountedPass& pass) { return count(pass.changing_ticks); });
+  const double repaints = median_of(passes, [](const CountedPass& pass) { return count(pass.repaints); });
+  const double over = median_of(passes, [](const CountedPass& pass) {
+    return count(pass.writes) - count(pass.changing_ticks) - count(pass.repaints);
+  });
+  table.add(name, measure + " (" + fixed(ticks, 0) + ")", fixed(writes, 0),
+            "<= those + " + fixed(repaints, 0) + " repaints", verdict(over, over <= 0));
 }
 
 void add_bytes(ResultTable& table, const Paced& paced) {
@@ -248,6 +382,13 @@ void add_bytes(ResultTable& table, const Paced& paced) {
   table.add(
       name, "bytes of a pass, against those its drawing makes in memory (" + fixed(required->second, 0, "B") + ")",
       fixed(ratio, 4) + " x (" + fixed(per_pass, 0, "B") + ")", target, verdict(ratio, ratio <= kMaxBytesOverRequired));
+}
+
+void add_bytes_over_floor(ResultTable& table, const Paced& paced) {
+  add_counted_ratio(table, paced,
+                    {label(Figure::kBytes), "bytes of a pass, counted, against the floor of its screens",
+                     [](const CountedPass& pass) { return count(pass.bytes); },
+                     [](const CountedPass& pass) { return count(pass.floor_bytes); }, kMaxBytesOverFloor, "B"});
 }
 
 std::string period_text(double period) {
@@ -313,20 +454,24 @@ void add_ending(ResultTable& table, const Paced& paced) {
 }
 
 void add_paced(ResultTable& table, const Options& options) {
-  const PacedFigures figures = measure_paced(options.rumo, options.runs, options.paced_seconds);
+  const bool counted =
+      std::ranges::any_of(kCountedFigures, [&options](Figure figure) { return options.figures.contains(figure); });
+  const PacedFigures figures = measure_paced(options.rumo, options.runs, options.paced_seconds, counted);
   const std::string median =
       figures.runs.size() == 1 ? "one run" : "median of " + of(figures.runs.size()) + " side by side";
   const Paced paced{options, figures, median};
   const std::pair<Figure, void (*)(ResultTable&, const Paced&)> adders[] = {
-      {Figure::kWakeUps, add_wake_ups},
-      {Figure::kBytes, add_bytes},
-      {Figure::kTickPeriod, add_tick_period},
+      {Figure::kWakeUps, add_wake_ups},       {Figure::kPpolls, add_ppolls}, {Figure::kBytes, add_bytes},
+      {Figure::kBytes, add_bytes_over_floor}, {Figure::kWrites, add_writes}, {Figure::kTickPeriod, add_tick_period},
       {Figure::kMemory, add_memory},
   };
   for (const auto& [figure, add] : adders) {
     if (options.figures.contains(figure)) add(table, paced);
   }
   add_ending(table, paced);
+  if (!counted) return;
+  table.note(std::string(kCountedNote) + "; medians of " + of(figures.counted.size()));
+  for (const std::string& failure : figures.counting_failures) table.note("a run not counted: " + failure);
 }
 
 void add_key_latency(ResultTable& table, const Options& options, const std::string& key_name, const std::string& key,
@@ -371,6 +516,32 @@ void add_unpaced(ResultTable& table, const Options& options) {
             verdict(rate, rate >= kMinUnpacedTicksPerSecond));
 }
 
+void add_instructions(ResultTable& table, const Options& options) {
+  const std::string name = label(Figure::kInstructions);
+  const std::string measure = "user instructions of a pass, unpaced, on a pty, under callgrind";
+  const std::string target = "<= " + fixed(kMaxPassInstructions / 1e6, 0, "M");
+  if (options.valgrind.empty()) {
+    table.add(name, measure, "n/a", target + " (valgrind not installed)", std::nullopt);
+    return;
+  }
+  Instructions instructions;
+  try {
+    instructions = measure_instructions(options.rumo, options.valgrind, kTopFunctions);
+  } catch (const std::exception& error) {
+    table.add(name, measure, "n/a", target, std::nullopt);
+    table.note(std::string("instructions not counted: ") + error.what());
+    return;
+  }
+  table.add(name, measure + " (least of " + of(instructions.passes) + ")", fixed(instructions.pass / 1e6, 3, "M"),
+            target, verdict(instructions.pass, instructions.pass <= kMaxPassInstructions));
+  for (const Instructions::Function& function : instructions.top) {
+    table.add(name, "  " + function.name,
+              fixed(function.instructions / 1e6, 2, "M") + " (" +
+                  fixed(function.instructions / instructions.pass * 100, 1, "%") + ")",
+              "-", std::nullopt);
+  }
+}
+
 // The in-process benchmarks' medians, as run_benchmarks hands them over.
 void add_in_process(ResultTable& table, const Options& options) {
   const std::map<std::string, double>& in_process = options.in_process;
@@ -413,6 +584,7 @@ int main(int argc, char** argv) {
   }
   if (figures.contains(Figure::kStartUp)) add_start_ups(table, options);
   if (figures.contains(Figure::kUnpacedRate)) add_unpaced(table, options);
+  if (figures.contains(Figure::kInstructions)) add_instructions(table, options);
   if (figures.contains(Figure::kInProcess)) add_in_process(table, options);
   table.note(kTermsNote);
   table.print(std::cout);

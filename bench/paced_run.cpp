@@ -4,11 +4,13 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <exception>
 #include <iterator>
 #include <memory>
 #include <utility>
 
 #include "child_session.h"
+#include "counted_pass.h"
 #include "figures.h"
 
 namespace rumo_bench {
@@ -91,7 +93,7 @@ PacedRun paced_run_figures(const ChildSession& session, const std::vector<long>&
 
 }  // namespace
 
-PacedFigures measure_paced(const std::string& rumo, int runs, double min_seconds) {
+PacedFigures measure_paced(const std::string& rumo, int runs, double min_seconds, bool counted) {
   SessionOptions options;
   options.env = rumo_environment();
   options.answer_width = kProbeAnswerWidth;
@@ -103,6 +105,12 @@ PacedFigures measure_paced(const std::string& rumo, int runs, double min_seconds
   for (int i = 0; i < runs; ++i) {
     sessions.push_back(std::make_unique<ChildSession>(rumo, options));
     all.push_back(sessions.back().get());
+  }
+  // Apart from those above, whose memory the call counter would add to.
+  std::vector<std::unique_ptr<CountedRun>> counted_runs;
+  for (int i = 0; counted && i < runs; ++i) {
+    counted_runs.push_back(std::make_unique<CountedRun>(rumo, options));
+    all.push_back(&counted_runs.back()->session());
   }
   SessionOptions sleep_loop_options;
   sleep_loop_options.args = {std::to_string(static_cast<int>(kTicksPerSecond))};
@@ -130,15 +138,18 @@ PacedFigures measure_paced(const std::string& rumo, int runs, double min_seconds
     return false;
   });
   // A start-up slower than the margin still gets its whole pass, within limits.
-  auto each_has_a_pass = [&sessions, &sample_switches] {
+  auto each_has_a_pass = [&sessions, &counted_runs, &sample_switches] {
     sample_switches();
     return std::all_of(sessions.begin(), sessions.end(),
-                       [](const auto& s) { return whole_passes(s->watch(0).hits()) >= 1; });
+                       [](const auto& s) { return whole_passes(s->watch(0).hits()) >= 1; }) &&
+           std::all_of(counted_runs.begin(), counted_runs.end(),
+                       [](const auto& run) { return whole_passes(run->session().watch(0).hits()) >= 1; });
   };
   pump(all, started + min_seconds + 20, each_has_a_pass);
 
   const double key_sent_at = monotonic_seconds();
   for (auto& session : sessions) session->write("x");
+  for (auto& run : counted_runs) run->session().write("x");
   PacedFigures figures;
   sleep_loop.finish(SIGTERM, std::chrono::seconds(1));
   std::vector<double> times;
@@ -150,6 +161,14 @@ PacedFigures measure_paced(const std::string& rumo, int runs, double min_seconds
   for (std::size_t i = 0; i < sessions.size(); ++i) {
     ExitReport exit = sessions[i]->finish(0, std::chrono::seconds(2));
     figures.runs.push_back(paced_run_figures(*sessions[i], switches[i], key_sent_at, exit));
+  }
+  for (auto& run : counted_runs) {
+    run->session().finish(0, std::chrono::seconds(2));
+    try {
+      figures.counted.push_back(run->count());
+    } catch (const std::exception& error) {
+      figures.counting_failures.push_back(error.what());
+    }
   }
   return figures;
 }

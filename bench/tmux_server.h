@@ -34,6 +34,8 @@ class TmuxServer {
   Pane split_right(const Pane& beside, const std::vector<std::string>& argv, int columns);
   // The pane's screen as text, a line per row.
   std::string capture(const Pane& pane);
+  // The server's own process, which reads what every pane's program writes.
+  pid_t pid() const { return server_; }
 
  private:
   // Runs one tmux command on this server and returns its standard output;
