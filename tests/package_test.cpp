@@ -84,7 +84,7 @@ TEST_F(Package, UnpackedProgramAnswersTheVersionOfThePackage) {
   EXPECT_EQ(version.status, 0);
   EXPECT_EQ(version.output, kVersionText);
   const std::string package_version = field("Version");
-  EXPECT_EQ(version.output, "rumo " + package_version.substr(0, package_version.rfind('-')) + "\n");
+  EXPECT_EQ(first_line(version.output), "rumo " + package_version.substr(0, package_version.rfind('-')));
 }
 
 TEST_F(Package, UnpackedManualPageReadsWithoutWarnings) {
@@ -96,14 +96,14 @@ TEST_F(Package, UnpackedManualPageReadsWithoutWarnings) {
 }
 
 // groff's own warnings, every kind of them, for the default device and for a
-// UTF-8 terminal.
-TEST_F(Package, UnpackedManualPageGivesGroffNothingToWarnAbout) {
+// UTF-8 terminal, and mandoc's checks, its advice on style included.
+TEST_F(Package, UnpackedManualPageGivesGroffAndMandocNothingToWarnAbout) {
   unpack();
   const std::string page = "gzip -dc " + shell_quote(root_ + "/usr/share/man/man1/rumo.1.gz");
-  for (const char* groff : {"groff -man -ww -z", "groff -man -ww -z -Tutf8 -k"}) {
-    const ShellResult checked = run(page + " | " + groff);
-    EXPECT_EQ(checked.status, 0) << groff;
-    EXPECT_EQ(checked.output, "") << groff;
+  for (const char* checker : {"groff -man -ww -z", "groff -man -ww -z -Tutf8 -k", "mandoc -Tlint"}) {
+    const ShellResult checked = run(page + " | " + checker);
+    EXPECT_EQ(checked.status, 0) << checker;
+    EXPECT_EQ(checked.output, "") << checker;
   }
 }
 
