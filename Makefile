@@ -31,7 +31,7 @@ flags.$(FUZZ_BUILD) = -DCMAKE_CXX_COMPILER=clang++ -DRUMO_BUILD_TESTS=OFF -DRUMO
 # signal stack one case refuses; every other case runs there too.
 SANITIZE_EXCLUDE = ^(Package|Install)\.|RefusedCalls.*/SignalStack$$
 
-.PHONY: all run unit test fuzz install package bench picture clean FORCE
+.PHONY: all run unit tests-found test fuzz install package bench picture clean FORCE
 
 all: $(BUILD)/build.ninja
 	cmake --build $(BUILD)
@@ -40,19 +40,27 @@ run: $(BUILD)/build.ninja
 	cmake --build $(BUILD) --target rumo
 	$(BUILD)/rumo $(ARGS)
 
+# GoogleTest is looked for whenever a build folder is configured, and rumo
+# builds without it. A folder configured while it was missing is configured
+# again, since it may have been installed since; the tests stop here while it
+# is still missing.
+tests-found: $(BUILD)/build.ninja
+	@test ! -e $(BUILD)/tests-missing || cmake $(BUILD) >/dev/null
+	@test ! -e $(BUILD)/tests-missing || { cat $(BUILD)/tests-missing >&2; exit 1; }
+
 # The in-memory cases alone, for the edit-build-test loop.
-unit: $(BUILD)/build.ninja
+unit: tests-found
 	cmake --build $(BUILD) --target rumo_unit_tests
 	$(BUILD)/rumo_unit_tests --gtest_brief=1
 
 # ctest runs the in-memory cases in parallel and those that start processes
 # one at a time. The package tests look for the package in RUMO_PACKAGE_BUILD.
-test: all package $(SANITIZE_BUILD)/build.ninja $(FUZZ_BUILD)/build.ninja
+test: tests-found all package $(SANITIZE_BUILD)/build.ninja $(FUZZ_BUILD)/build.ninja
 	cmake --build $(SANITIZE_BUILD)
 	cmake --build $(FUZZ_BUILD)
-	cd $(BUILD) && RUMO_PACKAGE_BUILD='$(abspath $(PACKAGE_BUILD))' ctest -j $(TEST_JOBS) --output-on-failure
-	cd $(SANITIZE_BUILD) && ctest -j $(TEST_JOBS) --output-on-failure -E '$(SANITIZE_EXCLUDE)'
-	cd $(FUZZ_BUILD) && FUZZ_SECONDS=$(FUZZ_TEST_SECONDS) ctest -j $(TEST_JOBS) --output-on-failure
+	cd $(BUILD) && RUMO_PACKAGE_BUILD='$(abspath $(PACKAGE_BUILD))' ctest -j $(TEST_JOBS) --output-on-failure --no-tests=error
+	cd $(SANITIZE_BUILD) && ctest -j $(TEST_JOBS) --output-on-failure --no-tests=error -E '$(SANITIZE_EXCLUDE)'
+	cd $(FUZZ_BUILD) && FUZZ_SECONDS=$(FUZZ_TEST_SECONDS) ctest -j $(TEST_JOBS) --output-on-failure --no-tests=error
 
 fuzz: $(FUZZ_BUILD)/build.ninja
 	cmake --build $(FUZZ_BUILD)

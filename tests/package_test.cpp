@@ -160,9 +160,8 @@ TEST_F(Package, FileTimesAreTheLastCommits) {
 // Another folder at another time: nothing of either may reach the package.
 TEST_F(Package, AFreshBuildElsewhereGivesTheSameBytes) {
   const std::string again = root_ + "/build";
-  // A make of its own, not a part of the one that may be running the tests.
-  const ShellResult built = run("env -u MAKEFLAGS -u MFLAGS -u MAKELEVEL make -C " + shell_quote(RUMO_SOURCE_DIR) +
-                        " package PACKAGE_BUILD=" + shell_quote(again));
+  const ShellResult built = run(std::string(kOwnMake) + " -C " + shell_quote(RUMO_SOURCE_DIR) +
+                                " package PACKAGE_BUILD=" + shell_quote(again));
   ASSERT_EQ(built.status, 0) << built.output;
   const std::string deb_again = again + "/" + std::filesystem::path(deb_).filename().string();
   EXPECT_TRUE(read_file(deb_again) == read_file(deb_))
