@@ -26,10 +26,11 @@ flags.$(BENCH_BUILD) = -DCMAKE_BUILD_TYPE=Release -DRUMO_BUILD_TESTS=OFF -DRUMO_
 flags.$(SANITIZE_BUILD) = -DCMAKE_CXX_COMPILER=g++ -DCMAKE_BUILD_TYPE=Debug -DRUMO_SANITIZE=ON
 flags.$(FUZZ_BUILD) = -DCMAKE_CXX_COMPILER=clang++ -DRUMO_BUILD_TESTS=OFF -DRUMO_BUILD_FUZZERS=ON
 
-# The package and install cases test the files that go out, which the
-# sanitizer build's are not, and AddressSanitizer cannot start without the
-# signal stack one case refuses; every other case runs there too.
-SANITIZE_EXCLUDE = ^(Package|Install)\.|RefusedCalls.*/SignalStack$$
+# The package, install and set-up cases test the files that go out and the
+# build from the sources, which the sanitizer build's are not, and
+# AddressSanitizer cannot start without the signal stack one case refuses;
+# every other case runs there too.
+SANITIZE_EXCLUDE = ^(Package|PackageSources|Install|SetUp)\.|RefusedCalls.*/SignalStack$$
 
 .PHONY: all run unit tests-found test fuzz install package bench picture clean FORCE
 
