@@ -202,10 +202,12 @@ TEST_F(Package, FileTimesAreTheLatestChangelogEntrys) {
 }
 
 // Another folder at another time: nothing of either may reach the package.
+// Nor may the tests, which the first build ran and this one neither builds
+// nor runs.
 TEST_F(Package, AFreshBuildElsewhereGivesTheSameBytes) {
   const std::string again = root_ + "/build";
-  const ShellResult built =
-      run(std::string(kOwnMake) + " -C " + shell_quote(kSource) + " package PACKAGE_BUILD=" + shell_quote(again));
+  const ShellResult built = run("DEB_BUILD_OPTIONS=nocheck " + std::string(kOwnMake) + " -C " + shell_quote(kSource) +
+                                " package PACKAGE_BUILD=" + shell_quote(again));
   ASSERT_EQ(built.status, 0) << built.output;
   const std::string deb_again = again + "/" + std::filesystem::path(deb_).filename().string();
   EXPECT_TRUE(read_file(deb_again) == read_file(deb_))
