@@ -4,7 +4,8 @@ CMAKE_FLAGS ?=
 TEST_JOBS ?= $(shell nproc)
 # CI sets it ON: a warning fails the normal build and the package's.
 WARNINGS_AS_ERRORS ?= OFF
-# The Debian package: a Release build of its own, without the tests.
+# The Debian package, built from debian/ by dpkg-buildpackage in a copy of
+# the sources there, which leaves the .deb and .changes beside that copy.
 PACKAGE_BUILD ?= build-package
 BENCH_BUILD ?= build-bench
 # The in-memory and process tests again, with AddressSanitizer and
@@ -21,17 +22,17 @@ DESTDIR ?=
 
 # The configuration of each build folder.
 flags.$(BUILD) = -DCMAKE_COMPILE_WARNING_AS_ERROR=$(WARNINGS_AS_ERRORS) $(CMAKE_FLAGS)
-flags.$(PACKAGE_BUILD) = -DCMAKE_BUILD_TYPE=Release -DRUMO_BUILD_TESTS=OFF -DCMAKE_COMPILE_WARNING_AS_ERROR=$(WARNINGS_AS_ERRORS)
 flags.$(BENCH_BUILD) = -DCMAKE_BUILD_TYPE=Release -DRUMO_BUILD_TESTS=OFF -DRUMO_BUILD_BENCHMARKS=ON
 flags.$(SANITIZE_BUILD) = -DCMAKE_CXX_COMPILER=g++ -DCMAKE_BUILD_TYPE=Debug -DRUMO_SANITIZE=ON
 flags.$(FUZZ_BUILD) = -DCMAKE_CXX_COMPILER=clang++ -DRUMO_BUILD_TESTS=OFF -DRUMO_BUILD_FUZZERS=ON
 
-# The package and install cases test the files that go out, which the
-# sanitizer build's are not, and AddressSanitizer cannot start without the
-# signal stack one case refuses; every other case runs there too.
-SANITIZE_EXCLUDE = ^(Package|Install)\.|RefusedCalls.*/SignalStack$$
+# The package, install and set-up cases test the files that go out and the
+# build from the sources, which the sanitizer build's are not, and
+# AddressSanitizer cannot start without the signal stack one case refuses;
+# every other case runs there too.
+SANITIZE_EXCLUDE = ^(Package|PackageSources|Install|SetUp)\.|RefusedCalls.*/SignalStack$$
 
-.PHONY: all run unit test fuzz install package bench picture clean FORCE
+.PHONY: all run unit tests-found test fuzz install package bench picture clean FORCE
 
 all: $(BUILD)/build.ninja
 	cmake --build $(BUILD)
@@ -40,19 +41,27 @@ run: $(BUILD)/build.ninja
 	cmake --build $(BUILD) --target rumo
 	$(BUILD)/rumo $(ARGS)
 
+# GoogleTest is looked for whenever a build folder is configured, and rumo
+# builds without it. A folder configured while it was missing is configured
+# again, since it may have been installed since; the tests stop here while it
+# is still missing.
+tests-found: $(BUILD)/build.ninja
+	@test ! -e $(BUILD)/tests-missing || cmake $(BUILD) >/dev/null
+	@test ! -e $(BUILD)/tests-missing || { cat $(BUILD)/tests-missing >&2; exit 1; }
+
 # The in-memory cases alone, for the edit-build-test loop.
-unit: $(BUILD)/build.ninja
+unit: tests-found
 	cmake --build $(BUILD) --target rumo_unit_tests
 	$(BUILD)/rumo_unit_tests --gtest_brief=1
 
 # ctest runs the in-memory cases in parallel and those that start processes
 # one at a time. The package tests look for the package in RUMO_PACKAGE_BUILD.
-test: all package $(SANITIZE_BUILD)/build.ninja $(FUZZ_BUILD)/build.ninja
+test: tests-found all package $(SANITIZE_BUILD)/build.ninja $(FUZZ_BUILD)/build.ninja
 	cmake --build $(SANITIZE_BUILD)
 	cmake --build $(FUZZ_BUILD)
-	cd $(BUILD) && RUMO_PACKAGE_BUILD='$(abspath $(PACKAGE_BUILD))' ctest -j $(TEST_JOBS) --output-on-failure
-	cd $(SANITIZE_BUILD) && ctest -j $(TEST_JOBS) --output-on-failure -E '$(SANITIZE_EXCLUDE)'
-	cd $(FUZZ_BUILD) && FUZZ_SECONDS=$(FUZZ_TEST_SECONDS) ctest -j $(TEST_JOBS) --output-on-failure
+	cd $(BUILD) && RUMO_PACKAGE_BUILD='$(abspath $(PACKAGE_BUILD))' ctest -j $(TEST_JOBS) --output-on-failure --no-tests=error
+	cd $(SANITIZE_BUILD) && ctest -j $(TEST_JOBS) --output-on-failure --no-tests=error -E '$(SANITIZE_EXCLUDE)'
+	cd $(FUZZ_BUILD) && FUZZ_SECONDS=$(FUZZ_TEST_SECONDS) ctest -j $(TEST_JOBS) --output-on-failure --no-tests=error
 
 fuzz: $(FUZZ_BUILD)/build.ninja
 	cmake --build $(FUZZ_BUILD)
@@ -62,8 +71,21 @@ install: $(BUILD)/build.ninja
 	cmake --build $(BUILD) --target rumo rumo_docs
 	DESTDIR='$(DESTDIR)' cmake --install $(BUILD) --prefix '$(PREFIX)'
 
-package: $(PACKAGE_BUILD)/build.ninja
-	cmake --build $(PACKAGE_BUILD) --target package
+# The copy holds the files git tracks as they are in the work tree: local
+# edits go in, new files once added to the index, and nothing else (build
+# folders, notes). The upstream tarball, which the source package is made
+# from with debian/ beside it, is the same files without debian/. Each build
+# starts afresh, as a distribution's would.
+package_sources = $(PACKAGE_BUILD)/rumo
+upstream_version = $(shell dpkg-parsechangelog -SVersion | sed 's/-[^-]*$$//')
+package:
+	rm -rf '$(PACKAGE_BUILD)'
+	mkdir -p '$(PACKAGE_BUILD)'
+	tree=$$(git stash create) && tree=$${tree:-HEAD} && \
+	  git archive --prefix=rumo/ "$$tree" | tar -x -C '$(PACKAGE_BUILD)' && \
+	  git archive --prefix=rumo-$(upstream_version)/ "$$tree" ':!debian' | xz >'$(PACKAGE_BUILD)/rumo_$(upstream_version).orig.tar.xz'
+	cd '$(package_sources)' && DEB_CXXFLAGS_APPEND='$(if $(filter ON,$(WARNINGS_AS_ERRORS)),-Werror)' \
+	  dpkg-buildpackage -us -uc -Jauto
 
 # Benchmarks: an optimised build of its own, then every measurement in one
 # table, printed alone; what the build and the benchmark library say goes

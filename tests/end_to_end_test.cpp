@@ -223,7 +223,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "command output",
                  0},
         EdgeCase{"Help", {"--help"}, {}, {}, 0, 0, 1, "Usage: rumo [--] [command line...]", 0},
-        EdgeCase{"Version", {"--version"}, {}, {}, 0, 0, 1, "rumo 1.01", 2},
+        EdgeCase{"Version", {"--version"}, {}, {}, 0, 0, 1, "rumo 1.01", 5},
         EdgeCase{"DumbTerminal", {}, {{"TERM", "dumb"}}, {}, 0, 1, 1, "rumo: this terminal cannot move the cursor", 2}),
     [](const auto& p) { return std::string(p.param.name); });
 

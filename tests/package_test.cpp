@@ -1,15 +1,18 @@
-// The Debian package that `make package` makes, as a user's machine gets it:
-// looked at with Debian's own tools and unpacked into a folder of its own,
-// never onto this machine.
+// The Debian package that `make package` builds from debian/, as a user's
+// machine gets it: looked at with Debian's own tools and unpacked into a
+// folder of its own, never onto this machine; and the package's sources,
+// which say what LICENSE says.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <regex>
 #include <set>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "platform/commands/command_line.h"
 #include "shell_command.h"
@@ -19,23 +22,37 @@
 namespace rumo::testing {
 namespace {
 
-const std::string kReadme = std::string(RUMO_SOURCE_DIR) + "/README.md";
+const std::string kSource = RUMO_SOURCE_DIR;
+const std::string kGuide = kSource + "/doc/hacking.md";
+const std::string kChangelog = kSource + "/debian/changelog";
 
 // With what it writes to standard error.
 ShellResult run(const std::string& command) { return run_shell(command + " 2>&1"); }
 
 std::string first_line(const std::string& text) { return text.substr(0, text.find('\n')); }
 
+std::vector<std::string> lines_of(const std::string& text) {
+  std::istringstream stream(text);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(stream, line);) lines.push_back(line);
+  return lines;
+}
+
 // Runs of white space as single blanks, so that a text is found wherever
 // lines were broken.
 std::string one_line(const std::string& text) { return std::regex_replace(text, std::regex("\\s+"), " "); }
 
-// The tags of the README's table of what lintian reports and why it stays.
-std::set<std::string> readme_lintian_tags() {
-  std::istringstream readme(read_file(kReadme));
+// A field of the latest entry of debian/changelog, as dpkg-buildpackage reads it.
+std::string changelog_field(const std::string& name) {
+  return first_line(run("dpkg-parsechangelog -l " + shell_quote(kChangelog) + " -S" + name).output);
+}
+
+// The tags of the maintainer's guide's table of what lintian reports and why
+// it stays.
+std::set<std::string> listed_lintian_tags() {
   std::set<std::string> tags;
   bool in_table = false;
-  for (std::string line; std::getline(readme, line);) {
+  for (const std::string& line : lines_of(read_file(kGuide))) {
     if (line.starts_with("| lintian tag |")) in_table = true;
     if (!in_table) continue;
     if (!line.starts_with("|")) break;
@@ -49,10 +66,17 @@ class Package : public ::testing::Test {
  protected:
   void SetUp() override {
     const char* build = getenv("RUMO_PACKAGE_BUILD");
-    if (build == nullptr) GTEST_SKIP() << "RUMO_PACKAGE_BUILD names the build folder of `make package`; make test sets it";
+    if (build == nullptr) GTEST_SKIP() << "RUMO_PACKAGE_BUILD names the folder of `make package`; make test sets it";
+    name_ = changelog_field("Source");
+    version_ = changelog_field("Version");
+    ASSERT_NE(name_, "") << kChangelog;
+    ASSERT_NE(version_, "") << kChangelog;
     architecture_ = first_line(run("dpkg --print-architecture").output);
-    // Debian's own file name: package_version_architecture.deb.
-    deb_ = std::string(build) + "/" + RUMO_PACKAGE_NAME + "_" + RUMO_PACKAGE_VERSION + "_" + architecture_ + ".deb";
+    // Debian's own file names: package_version_architecture.deb, and the
+    // .changes of the build beside it.
+    const std::string stem = std::string(build) + "/" + name_ + "_" + version_ + "_" + architecture_;
+    deb_ = stem + ".deb";
+    changes_ = stem + ".changes";
     ASSERT_TRUE(std::filesystem::is_regular_file(deb_)) << deb_;
   }
 
@@ -64,15 +88,18 @@ class Package : public ::testing::Test {
     ASSERT_EQ(unpacked.status, 0) << unpacked.output;
   }
 
+  std::string name_;
+  std::string version_;
   std::string architecture_;
   std::string deb_;
+  std::string changes_;
   TempFolder folder_;
   const std::string& root_ = folder_.path();
 };
 
 TEST_F(Package, FieldsAgreeWithTheFileNameAndDependOnWhatTheProgramLinks) {
-  EXPECT_EQ(field("Package"), RUMO_PACKAGE_NAME);
-  EXPECT_EQ(field("Version"), RUMO_PACKAGE_VERSION);
+  EXPECT_EQ(field("Package"), name_);
+  EXPECT_EQ(field("Version"), version_);
   EXPECT_EQ(field("Architecture"), architecture_);
   // Computed from the binary: the C library, with the version its symbols need.
   EXPECT_NE(field("Depends").find("libc6 (>= "), std::string::npos) << field("Depends");
@@ -83,8 +110,7 @@ TEST_F(Package, UnpackedProgramAnswersTheVersionOfThePackage) {
   const ShellResult version = run(shell_quote(root_ + "/usr/bin/rumo") + " --version");
   EXPECT_EQ(version.status, 0);
   EXPECT_EQ(version.output, kVersionText);
-  const std::string package_version = field("Version");
-  EXPECT_EQ(version.output, "rumo " + package_version.substr(0, package_version.rfind('-')) + "\n");
+  EXPECT_EQ(first_line(version.output), "rumo " + version_.substr(0, version_.rfind('-')));
 }
 
 TEST_F(Package, UnpackedManualPageReadsWithoutWarnings) {
@@ -96,14 +122,14 @@ TEST_F(Package, UnpackedManualPageReadsWithoutWarnings) {
 }
 
 // groff's own warnings, every kind of them, for the default device and for a
-// UTF-8 terminal.
-TEST_F(Package, UnpackedManualPageGivesGroffNothingToWarnAbout) {
+// UTF-8 terminal, and mandoc's checks, its advice on style included.
+TEST_F(Package, UnpackedManualPageGivesGroffAndMandocNothingToWarnAbout) {
   unpack();
   const std::string page = "gzip -dc " + shell_quote(root_ + "/usr/share/man/man1/rumo.1.gz");
-  for (const char* groff : {"groff -man -ww -z", "groff -man -ww -z -Tutf8 -k"}) {
-    const ShellResult checked = run(page + " | " + groff);
-    EXPECT_EQ(checked.status, 0) << groff;
-    EXPECT_EQ(checked.output, "") << groff;
+  for (const char* checker : {"groff -man -ww -z", "groff -man -ww -z -Tutf8 -k", "mandoc -Tlint"}) {
+    const ShellResult checked = run(page + " | " + checker);
+    EXPECT_EQ(checked.status, 0) << checker;
+    EXPECT_EQ(checked.output, "") << checker;
   }
 }
 
@@ -122,35 +148,53 @@ TEST_F(Package, UnpackedManualPageGivesTheMessageInEveryLocale) {
   }
 }
 
-TEST_F(Package, LintianReportsOnlyWhatTheReadmeListsWithItsReason) {
-  const std::set<std::string> listed = readme_lintian_tags();
-  EXPECT_FALSE(listed.empty()) << "no table of lintian tags in " << kReadme;
-  const ShellResult lintian = run("lintian --pedantic -I -E " + shell_quote(deb_));
+// The tests that autopkgtest runs on the installed package, here on the
+// unpacked one, first on PATH.
+TEST_F(Package, InstalledPackageTestsPassOnTheUnpackedProgram) {
+  unpack();
+  std::vector<std::string> names;
+  for (const std::string& line : lines_of(read_file(kSource + "/debian/tests/control"))) {
+    if (!line.starts_with("Tests:")) continue;
+    std::istringstream words(line.substr(line.find(':') + 1));
+    for (std::string name; words >> name;) names.push_back(name);
+  }
+  ASSERT_FALSE(names.empty());
+  for (const std::string& name : names) {
+    const TempFolder scratch;
+    const ShellResult passed = run("PATH=" + shell_quote(root_ + "/usr/bin") + ":\"$PATH\" AUTOPKGTEST_TMP=" +
+                                   shell_quote(scratch.path()) + " " +
+                                   shell_quote(kSource + "/debian/tests/" + name));
+    EXPECT_EQ(passed.status, 0) << name << "\n" << passed.output;
+    EXPECT_EQ(passed.output, "") << name;
+  }
+}
+
+// On the .changes, which names the .deb, its debug symbols' package and the
+// build's record.
+TEST_F(Package, LintianReportsOnlyWhatTheGuideListsWithItsReason) {
+  const std::set<std::string> listed = listed_lintian_tags();
+  EXPECT_FALSE(listed.empty()) << "no table of lintian tags in " << kGuide;
+  const ShellResult lintian = run("lintian --pedantic -I -E " + shell_quote(changes_));
   EXPECT_EQ(lintian.status, 0) << lintian.output;
   std::set<std::string> reported;
-  const std::regex tag_line("^[EWIPXCO]: " + std::string(RUMO_PACKAGE_NAME) + "[^:]*: ([a-z0-9-]+)");
-  std::istringstream lines(lintian.output);
-  for (std::string line; std::getline(lines, line);) {
+  const std::regex tag_line("^[EWIPXCO]: " + name_ + "[^:]*: ([a-z0-9-]+)");
+  for (const std::string& line : lines_of(lintian.output)) {
     std::smatch tag;
     if (std::regex_search(line, tag, tag_line)) reported.insert(tag[1]);
   }
   EXPECT_EQ(reported, listed) << lintian.output;
 }
 
-// The file times in the package are the last commit's, so that the same
-// commit gives the same bytes on every machine; SOURCE_DATE_EPOCH, where it
-// is set, says otherwise.
-TEST_F(Package, FileTimesAreTheLastCommits) {
-  std::string expected;
-  if (const char* epoch = getenv("SOURCE_DATE_EPOCH")) {
-    expected = epoch;
-  } else {
-    const ShellResult commit = run("git -C " + shell_quote(RUMO_SOURCE_DIR) + " log -1 --format=%ct");
-    if (commit.status != 0) GTEST_SKIP() << "no git history: " << commit.output;
-    expected = first_line(commit.output);
-  }
+// dpkg-buildpackage takes SOURCE_DATE_EPOCH from the latest changelog entry
+// unless it is set already, and every file time in the package is that one,
+// so that the same sources give the same bytes on every machine.
+TEST_F(Package, FileTimesAreTheLatestChangelogEntrys) {
+  const char* epoch = getenv("SOURCE_DATE_EPOCH");
+  const std::string expected = epoch != nullptr ? epoch : changelog_field("Timestamp");
+  ASSERT_NE(expected, "");
   unpack();
-  for (const char* file : {"/usr/bin/rumo", "/usr/share/man/man1/rumo.1.gz", "/usr/share/doc/rumo/copyright"}) {
+  for (const char* file : {"/usr/bin/rumo", "/usr/share/man/man1/rumo.1.gz", "/usr/share/doc/rumo/copyright",
+                           "/usr/share/doc/rumo/changelog.Debian.gz"}) {
     struct stat unpacked = {};
     ASSERT_EQ(stat((root_ + file).c_str(), &unpacked), 0) << file;
     EXPECT_EQ(std::to_string(unpacked.st_mtime), expected) << file;
@@ -158,15 +202,61 @@ TEST_F(Package, FileTimesAreTheLastCommits) {
 }
 
 // Another folder at another time: nothing of either may reach the package.
+// Nor may the tests, which the first build ran and this one neither builds
+// nor runs.
 TEST_F(Package, AFreshBuildElsewhereGivesTheSameBytes) {
   const std::string again = root_ + "/build";
-  // A make of its own, not a part of the one that may be running the tests.
-  const ShellResult built = run("env -u MAKEFLAGS -u MFLAGS -u MAKELEVEL make -C " + shell_quote(RUMO_SOURCE_DIR) +
-                        " package PACKAGE_BUILD=" + shell_quote(again));
+  const ShellResult built = run("DEB_BUILD_OPTIONS=nocheck " + std::string(kOwnMake) + " -C " + shell_quote(kSource) +
+                                " package PACKAGE_BUILD=" + shell_quote(again));
   ASSERT_EQ(built.status, 0) << built.output;
   const std::string deb_again = again + "/" + std::filesystem::path(deb_).filename().string();
   EXPECT_TRUE(read_file(deb_again) == read_file(deb_))
       << run("cmp " + shell_quote(deb_) + " " + shell_quote(deb_again)).output;
+}
+
+// LICENSE is the licence's one text; the package's copyright file, in
+// Debian's machine-readable format, and the answer to --version carry it.
+class PackageSources : public ::testing::Test {
+ protected:
+  const std::vector<std::string> license_ = lines_of(read_file(kSource + "/LICENSE"));
+  const std::vector<std::string> copyright_ = lines_of(read_file(kSource + "/debian/copyright"));
+
+  // LICENSE's line that begins with `start`.
+  std::string license_line(const std::string& start) const {
+    for (const std::string& line : license_) {
+      if (line.starts_with(start)) return line;
+    }
+    return "";
+  }
+};
+
+TEST_F(PackageSources, CopyrightFileHoldsTheCopyrightAndTermsOfLICENSE) {
+  const std::string holder = license_line("Copyright ");
+  ASSERT_NE(holder, "");
+  EXPECT_NE(std::find(copyright_.begin(), copyright_.end(), "Copyright: " + holder.substr(holder.find(' ') + 1)),
+            copyright_.end());
+  // The terms: LICENSE's from their first line on, each line one blank in
+  // and an empty one as " .", after the field that names the licence.
+  auto line = std::find(copyright_.begin(), copyright_.end(), "License: Expat");
+  ASSERT_NE(line, copyright_.end());
+  std::vector<std::string> terms;
+  for (++line; line != copyright_.end() && line->starts_with(" "); ++line) {
+    terms.push_back(*line == " ." ? "" : line->substr(1));
+  }
+  const auto first_term = std::find_if(license_.begin(), license_.end(),
+                                       [](const std::string& text) { return text.starts_with("Permission "); });
+  ASSERT_NE(first_term, license_.end());
+  EXPECT_EQ(terms, std::vector<std::string>(first_term, license_.end()));
+}
+
+TEST_F(PackageSources, VersionAnswerNamesTheCopyrightAndLicenceOfLICENSE) {
+  const std::vector<std::string> answer = lines_of(std::string(kVersionText));
+  ASSERT_GE(answer.size(), 3u);
+  EXPECT_EQ(answer[1], license_line("Copyright "));
+  // LICENSE begins with the licence's name: "MIT License".
+  ASSERT_FALSE(license_.empty());
+  const std::string name = license_.front().substr(0, license_.front().find(' '));
+  EXPECT_TRUE(answer[2].starts_with("License " + name + ":")) << answer[2];
 }
 
 }  // namespace

@@ -14,4 +14,8 @@ struct ShellResult {
 // line sends standard error there too.
 ShellResult run_shell(const std::string& command);
 
+// make as a command of its own, not a part of a make that may be running the
+// tests, whose jobs it would otherwise take.
+inline constexpr char kOwnMake[] = "env -u MAKEFLAGS -u MFLAGS -u MAKELEVEL make";
+
 }  // namespace rumo::testing

@@ -44,9 +44,19 @@ inline constexpr std::string_view kUsageText =
     "  -V, --version  print the version and exit\n"
     "  --             end the options: every argument after it is the command line\n"
     "\n"
-    "RUMO_TICKS_PER_SECOND sets the pace (default 60).\n"
-    "See rumo(1) for the keys, OASYS, the environment and the exit status.\n";
-inline constexpr std::string_view kVersionText = "rumo 1.01\n";
+    "The pace is RUMO_TICKS_PER_SECOND ticks a second, 60 unless it is set:\n"
+    "  RUMO_TICKS_PER_SECOND=30 rumo   rides at half the pace\n"
+    "  RUMO_TICKS_PER_SECOND=0 rumo    rides without pauses\n"
+    "\n"
+    "The manual, rumo(1) (man rumo), tells the rest: every key, OASYS, the\n"
+    "environment, the exit status, and rumo as a lock or idle screen.\n";
+// As GNU programs answer: the version, then the copyright and licence of
+// LICENSE.
+inline constexpr std::string_view kVersionText =
+    "rumo 1.01\n"
+    "Copyright 2026 the rumo developers\n"
+    "License MIT: you are free to use, change and redistribute it.\n"
+    "There is NO WARRANTY, to the extent permitted by law.\n";
 
 // `words` joined by single blanks, less one leading blank; kept whole
 // however long.

@@ -70,9 +70,11 @@ TEST(Arguments, NoneAtAllNotEvenTheProgramsName) {
   EXPECT_EQ(read_arguments({}).command_tail, "");
 }
 
-TEST(Arguments, TheHelpFitsEightyColumns) {
-  std::istringstream lines{std::string(kUsageText)};
-  for (std::string line; std::getline(lines, line);) EXPECT_LE(line.size(), 80u) << line;
+TEST(Arguments, TheHelpAndTheVersionFitEightyColumns) {
+  for (const std::string_view text : {kUsageText, kVersionText}) {
+    std::istringstream lines{std::string(text)};
+    for (std::string line; std::getline(lines, line);) EXPECT_LE(line.size(), 80u) << line;
+  }
 }
 
 TEST(CommandTail, JoinsTheWordsAndDropsOneLeadingBlank) {
