@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "escaped_bytes.h"
 #include "japanese_locales.h"
 #include "no_terminal_run.h"
 #include "shell_command.h"
@@ -47,24 +48,6 @@ std::string gunzip(const std::string& path) {
   const ShellResult unpacked = run_shell("gzip -dc " + shell_quote(path));
   if (unpacked.status != 0) throw std::runtime_error("gzip -dc failed on " + path);
   return unpacked.output;
-}
-
-std::string escaped(std::string_view bytes) {
-  std::string text;
-  for (const unsigned char c : bytes) {
-    if (c == '\x1b') {
-      text += "\\e";
-    } else if (c == '\\') {
-      text += "\\\\";
-    } else if (c >= 0x20 && c < 0x7f) {
-      text += static_cast<char>(c);
-    } else {
-      char hex[5];
-      std::snprintf(hex, sizeof hex, "\\x%02X", c);
-      text += hex;
-    }
-  }
-  return text;
 }
 
 ::testing::AssertionResult same_bytes(const std::string& recorded, const std::string& output) {
