@@ -52,7 +52,7 @@ const std::vector<std::string> kXtermShown = {"xdotool", "search", "--onlyvisibl
 
 struct IdleForm {
   const char* name;
-  const char* recipe_start;              // how the README's line begins
+  const char* recipe_start;             // how the README's line begins
   std::vector<std::string> activation;  // makes the X session idle now
   bool needs_logind;
 };
@@ -95,6 +95,14 @@ bool holds(const std::string& text, const std::string& part) { return text.find(
 class XIdleScreen : public ::testing::TestWithParam<IdleForm> {
  protected:
   void SetUp() override {
+    if (GetParam().needs_logind) {
+      const ShellResult logind = ask_logind();
+      ASSERT_NE(logind.status, 127) << "no dbus-send, Debian's dbus-bin, to ask systemd-logind";
+      if (logind.status != 0) {
+        GTEST_SKIP() << "systemd-logind does not answer (" << logind.output.substr(0, logind.output.find('\n'))
+                     << "): without it xss-lock starts its command once and then aborts";
+      }
+    }
     const std::string path = getenv("PATH") ? getenv("PATH") : "/usr/bin:/bin";
     const std::string xterm = find_program("xterm", path);
     ASSERT_NE(xterm, "") << "no xterm on PATH: Debian's xterm package is needed";
@@ -137,14 +145,6 @@ class XIdleScreen : public ::testing::TestWithParam<IdleForm> {
 
 TEST_P(XIdleScreen, EachActivationStartsRumoAndAKeyClosesIt) {
   const IdleForm& form = GetParam();
-  if (form.needs_logind) {
-    const ShellResult logind = ask_logind();
-    ASSERT_NE(logind.status, 127) << "no dbus-send, Debian's dbus-bin, to ask systemd-logind";
-    if (logind.status != 0) {
-      GTEST_SKIP() << "systemd-logind does not answer (" << logind.output.substr(0, logind.output.find('\n'))
-                   << "): without it xss-lock starts its command once and then aborts";
-    }
-  }
   const std::string recipe = readme_line(form.recipe_start);
   ASSERT_NE(recipe, "") << "README.md has no line beginning with '" << form.recipe_start << "'";
   x_->start({"sh", "-c", "exec " + recipe});
@@ -162,7 +162,8 @@ TEST_P(XIdleScreen, EachActivationStartsRumoAndAKeyClosesIt) {
     EXPECT_TRUE(wait_until([&] {
       const std::string log = xterm_log(start);
       return log.find(kBanner, log.find(kGiveBackBytes)) != std::string::npos;
-    })) << "no banner after the screen given back: " << escaped(xterm_log(start).substr(drawn.size()));
+    })) << "no banner after the screen given back: "
+        << escaped(xterm_log(start).substr(drawn.size()));
     ASSERT_TRUE(wait_until([&] { return !xterm_shown(); })) << "the xterm stays open";
   }
 }
