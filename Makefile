@@ -32,7 +32,7 @@ flags.$(FUZZ_BUILD) = -DCMAKE_CXX_COMPILER=clang++ -DRUMO_BUILD_TESTS=OFF -DRUMO
 # every other case runs there too.
 SANITIZE_EXCLUDE = ^(Package|PackageSources|Install|SetUp)\.|RefusedCalls.*/SignalStack$$
 
-.PHONY: all run unit tests-found test fuzz install package bench picture clean FORCE
+.PHONY: all run unit tests-found test fuzz install package bench picture streams clean FORCE
 
 all: $(BUILD)/build.ninja
 	cmake --build $(BUILD)
@@ -97,6 +97,12 @@ bench:
 	  >$(BENCH_BUILD)/benchmarks.log 2>&1 \
 	  || { tail -n 30 $(BENCH_BUILD)/benchmarks.log; echo "The build failed: $(BENCH_BUILD)/benchmarks.log"; exit 1; }
 	@bench/run_benchmarks $(BENCH_BUILD) $(BENCH_BUILD)/benchmarks.log
+
+# The streams of tests/streams recorded again from the built rumo: only for a
+# deliberate change of what rumo writes, committed with that change.
+streams: $(BUILD)/build.ninja
+	cmake --build $(BUILD) --target rumo_process_tests
+	RUMO_RECORD_STREAMS=1 $(BUILD)/rumo_process_tests --gtest_filter='*RecordedStreams.*ProjectsRecording*' --gtest_brief=1
 
 # The animated picture of the README, recorded from the real program; not part of the tests.
 picture:

@@ -1,19 +1,23 @@
 // The real rumo with no terminal at all writes, byte for byte, the streams
-// recorded beside the project, under the conditions they were recorded in.
+// recorded in the project, and those kept beside it where they are, under
+// the conditions they were recorded in.
 #include <gtest/gtest.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <limits>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "escaped_bytes.h"
 #include "japanese_locales.h"
 #include "no_terminal_run.h"
 #include "shell_command.h"
@@ -22,8 +26,11 @@
 namespace rumo::testing {
 namespace {
 
-
-const std::string kStreams = RUMO_STREAMS_DIR;
+const std::string kProjectStreams = std::string(RUMO_SOURCE_DIR) + "/tests/streams";
+const std::string kSharedStreams = RUMO_STREAMS_DIR;
+// Set (by `make streams`), the project's streams are recorded again from
+// rumo before they are compared.
+const char* const kRecordVariable = "RUMO_RECORD_STREAMS";
 const std::string kFrozenClock = "2026-12-21 10:07:30";
 const std::string kTicksPerSecond = "100000";
 // Bytes shown on either side of a first difference; also how far past the
@@ -49,24 +56,6 @@ std::string gunzip(const std::string& path) {
   return unpacked.output;
 }
 
-std::string escaped(std::string_view bytes) {
-  std::string text;
-  for (const unsigned char c : bytes) {
-    if (c == '\x1b') {
-      text += "\\e";
-    } else if (c == '\\') {
-      text += "\\\\";
-    } else if (c >= 0x20 && c < 0x7f) {
-      text += static_cast<char>(c);
-    } else {
-      char hex[5];
-      std::snprintf(hex, sizeof hex, "\\x%02X", c);
-      text += hex;
-    }
-  }
-  return text;
-}
-
 ::testing::AssertionResult same_bytes(const std::string& recorded, const std::string& output) {
   const std::size_t at = static_cast<std::size_t>(
       std::mismatch(recorded.begin(), recorded.end(), output.begin(), output.end()).first - recorded.begin());
@@ -81,31 +70,68 @@ std::string escaped(std::string_view bytes) {
                                        << "            " << std::string(before.size(), ' ') << "^";
 }
 
-class RecordedStreams : public JapaneseLocales, public ::testing::WithParamInterface<RecordedStream> {};
+void write_gzipped(const std::string& path, const std::string& bytes) {
+  // gzip -9n stores no name nor time: the same bytes give the same file.
+  FILE* gzip = popen(("gzip -9n > " + shell_quote(path)).c_str(), "w");
+  if (gzip == nullptr) throw std::runtime_error("cannot start gzip for " + path);
+  const bool written = fwrite(bytes.data(), 1, bytes.size(), gzip) == bytes.size();
+  const int status = pclose(gzip);
+  if (!written || !WIFEXITED(status) || WEXITSTATUS(status) != 0) throw std::runtime_error("gzip failed on " + path);
+}
 
-TEST_P(RecordedStreams, OutputWithNoTerminalIsTheRecordedStream) {
-  if (!std::filesystem::is_directory(kStreams)) {
-    if (getenv("CI") != nullptr) FAIL() << kStreams << " is missing, and CI must compare rumo with its streams";
-    GTEST_SKIP() << kStreams << " is missing: rumo's output is not compared with the recorded streams";
+class RecordedStreams : public JapaneseLocales, public ::testing::WithParamInterface<RecordedStream> {
+ protected:
+  // rumo under the recording's conditions, read until `enough` bytes have come.
+  Outcome run_rumo(std::size_t enough) const {
+    const RecordedStream& c = GetParam();
+    const int input = open_input(c.input);
+    if (input < 0) throw std::runtime_error("cannot make standard input");
+    const std::string locale = c.locale;
+    NoTerminalRun how;
+    how.env = {"PATH=/usr/bin:/bin", "LD_PRELOAD=" + libfaketime(), "FAKETIME=" + kFrozenClock,
+               "FAKETIME_DONT_FAKE_MONOTONIC=1", "RUMO_TICKS_PER_SECOND=" + kTicksPerSecond, "COMSPEC=/bin/true",
+               "LANG=" + locale, "LC_ALL=" + locale, "LOCPATH=" + locpath_};
+    how.args = c.args;
+    how.input = input;
+    how.enough = enough;
+    how.deadline = kDeadline;
+    const Outcome run = run_without_terminal(how);
+    close(input);
+    return run;
   }
-  const RecordedStream& c = GetParam();
-  const std::string recorded = gunzip(kStreams + "/" + c.file);
-  const int input = open_input(c.input);
-  ASSERT_GE(input, 0);
-  const std::string locale = c.locale;
-  NoTerminalRun how;
-  how.env = {"PATH=/usr/bin:/bin", "LD_PRELOAD=" + libfaketime(), "FAKETIME=" + kFrozenClock,
-             "FAKETIME_DONT_FAKE_MONOTONIC=1", "RUMO_TICKS_PER_SECOND=" + kTicksPerSecond, "COMSPEC=/bin/true",
-             "LANG=" + locale, "LC_ALL=" + locale, "LOCPATH=" + locpath_};
-  how.args = c.args;
-  how.input = input;
-  how.enough = recorded.size() + (c.status ? kContext : 0);
-  how.deadline = kDeadline;
-  const Outcome run = run_without_terminal(how);
-  close(input);
-  const std::string output = c.status ? run.output : run.output.substr(0, recorded.size());
-  EXPECT_TRUE(same_bytes(recorded, output));
-  EXPECT_EQ(run.status, c.status);
+
+  // A stream that ends is recorded whole; one that goes on keeps the length
+  // it was first recorded with.
+  void record(const std::string& path) const {
+    const RecordedStream& c = GetParam();
+    const std::size_t length = c.status ? std::numeric_limits<std::size_t>::max() : gunzip(path).size();
+    const Outcome run = run_rumo(length);
+    ASSERT_EQ(run.status, c.status);
+    write_gzipped(path, run.output);
+  }
+
+  void expect_recorded(const std::string& path) const {
+    const RecordedStream& c = GetParam();
+    const std::string recorded = gunzip(path);
+    const Outcome run = run_rumo(recorded.size() + (c.status ? kContext : 0));
+    const std::string output = c.status ? run.output : run.output.substr(0, recorded.size());
+    EXPECT_TRUE(same_bytes(recorded, output)) << "against " << path;
+    EXPECT_EQ(run.status, c.status);
+  }
+};
+
+TEST_P(RecordedStreams, OutputWithNoTerminalIsTheProjectsRecording) {
+  const std::string path = kProjectStreams + "/" + GetParam().file;
+  if (getenv(kRecordVariable) != nullptr) ASSERT_NO_FATAL_FAILURE(record(path));
+  expect_recorded(path);
+}
+
+TEST_P(RecordedStreams, OutputWithNoTerminalIsTheSharedRecording) {
+  if (!std::filesystem::is_directory(kSharedStreams)) {
+    if (getenv("CI") != nullptr) FAIL() << kSharedStreams << " is missing, and CI must compare rumo with its streams";
+    GTEST_SKIP() << kSharedStreams << " is missing: rumo's output is compared with the project's streams alone";
+  }
+  expect_recorded(kSharedStreams + "/" + GetParam().file);
 }
 
 INSTANTIATE_TEST_SUITE_P(
