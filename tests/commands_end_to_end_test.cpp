@@ -65,7 +65,7 @@ class EscapeKeys : public HandOver, public ::testing::WithParamInterface<EscapeK
 
 TEST_P(EscapeKeys, RunOasysOnceInACookedTerminalThenCarryOn) {
   TmuxSession session(options());
-  session.wait_for_screen(first_frame_is_up);
+  ASSERT_TRUE(first_frame_is_up(session.wait_for_screen(first_frame_is_up)));
   session.send_keys(GetParam().keys);
   const auto back = session.wait_for_screen(
       [&](const std::vector<std::string>& s) { return count_lines(out_ + "/oasys.count") == 1 && scene_is_showing(s); });
@@ -93,9 +93,9 @@ INSTANTIATE_TEST_SUITE_P(Keys, EscapeKeys,
 TEST_F(HandOver, CursorIsShownWhileTheOtherProgramRuns) {
   write_script(bin_ + "/OASYS", "touch " + out_ + "/started\nwhile [ ! -e " + out_ + "/go ]; do sleep 0.05; done\n");
   TmuxSession session(options());
-  session.wait_for_screen(scene_is_showing);
+  ASSERT_TRUE(scene_is_showing(session.wait_for_screen(scene_is_showing)));
   session.send_keys({"Escape"});
-  session.wait_for_screen([&](const auto&) { return std::filesystem::exists(out_ + "/started"); });
+  ASSERT_TRUE(session.wait_for([&] { return std::filesystem::exists(out_ + "/started"); }));
   EXPECT_TRUE(session.cursor_visible());
   EXPECT_TRUE(scene_is_gone(session.screen()));
   std::ofstream(out_ + "/go");
@@ -118,11 +118,11 @@ TEST_P(CommandLines, RunAsTypedEachTimeAnotherKeyIsPressed) {
     for (std::size_t at; (at = arg.find("OUT")) != std::string::npos;) arg.replace(at, 3, out_ + "/out");
   }
   TmuxSession session(options(args));
-  session.wait_for_screen(scene_is_showing);
+  ASSERT_TRUE(scene_is_showing(session.wait_for_screen(scene_is_showing)));
   for (int press = 1; press <= 2; ++press) {
     session.send_literal(press == 1 ? "a" : "é");
-    session.wait_for_screen(
-        [&](const auto& s) { return count_lines(out_ + "/out") == press && scene_is_showing(s); });
+    const auto ran = [&](const auto& s) { return count_lines(out_ + "/out") == press && scene_is_showing(s); };
+    ASSERT_TRUE(ran(session.wait_for_screen(ran))) << "press " << press;
   }
   EXPECT_EQ(read_file(out_ + "/out"), GetParam().expected + GetParam().expected);
   EXPECT_TRUE(session.running());
@@ -139,51 +139,52 @@ INSTANTIATE_TEST_SUITE_P(
         CommandLine{"SeveralKilobytes", {": " + kLongWord + "; echo long >> OUT"}, "long\n"}),
     [](const auto& p) { return std::string(p.param.name); });
 
+TEST_F(HandOver, WithoutComspecEscEndsWithTheMessage) {
+  auto o = options();
+  o.env.erase("COMSPEC");
+  TmuxSession session(o);
+  ASSERT_TRUE(scene_is_showing(session.wait_for_screen(scene_is_showing)));
+  session.send_keys({"Escape"});
+  EXPECT_EQ(session.wait_for_exit(), 1);
+  const std::string all = joined(session.screen(), "");
+  EXPECT_NE(all.find("環境変数\"COMSPEC\"が有りません。"), std::string::npos) << all;
+  EXPECT_EQ(session.stty_after(), session.stty_before());
+  EXPECT_TRUE(session.cursor_visible());
+}
+
 struct Interpreter {
   const char* name;
-  const char* comspec;  // "" for none at all
-  bool ends;            // true: the message and status 1
+  const char* comspec;
 };
 
 class Interpreters : public HandOver, public ::testing::WithParamInterface<Interpreter> {};
 
-TEST_P(Interpreters, MissingOrUnusableInterpreter) {
+TEST_P(Interpreters, ThatCannotStartShowNothingAndTheAnimationCarriesOn) {
   const std::string not_executable = root_ + "/plain-file";
   std::ofstream(not_executable) << "echo hi\n";
   auto o = options();
   std::string comspec = GetParam().comspec;
   if (comspec == "FILE") comspec = not_executable;
   if (comspec == "DIR") comspec = root_;
-  if (comspec.empty()) {
-    o.env.erase("COMSPEC");
-  } else {
-    o.env["COMSPEC"] = comspec;
-  }
+  o.env["COMSPEC"] = comspec;
   TmuxSession session(o);
-  session.wait_for_screen(scene_is_showing);
+  ASSERT_TRUE(first_frame_is_up(session.wait_for_screen(first_frame_is_up)));
   session.send_keys({"Escape"});
-  if (GetParam().ends) {
-    EXPECT_EQ(session.wait_for_exit(), 1);
-    const std::string all = joined(session.screen(), "");
-    EXPECT_NE(all.find("環境変数\"COMSPEC\"が有りません。"), std::string::npos) << all;
-    EXPECT_EQ(session.stty_after(), session.stty_before());
-    EXPECT_TRUE(session.cursor_visible());
-  } else {
-    const auto back = session.wait_for_screen(scene_is_showing);
-    EXPECT_TRUE(scene_is_showing(back));
-    EXPECT_TRUE(session.running());
-    EXPECT_EQ(count_lines(out_ + "/oasys.count"), 0);
-    const std::string all = joined(back, "");
-    EXPECT_EQ(all.find("rror"), std::string::npos) << all;
-    EXPECT_EQ(all.find("No such"), std::string::npos) << all;
-  }
+  // Set up again: the figure is not drawn until the choreography next draws it.
+  const auto rebuilt = [](const auto& s) { return scene_is_showing(s) && !first_frame_is_up(s); };
+  const auto back = session.wait_for_screen(rebuilt);
+  EXPECT_TRUE(rebuilt(back)) << joined(back);
+  EXPECT_TRUE(session.running());
+  EXPECT_EQ(count_lines(out_ + "/oasys.count"), 0);
+  const std::string all = joined(back, "");
+  EXPECT_EQ(all.find("rror"), std::string::npos) << all;
+  EXPECT_EQ(all.find("No such"), std::string::npos) << all;
 }
 
 INSTANTIATE_TEST_SUITE_P(Comspec, Interpreters,
-                         ::testing::Values(Interpreter{"Unset", "", true},
-                                           Interpreter{"MissingFile", "/nonexistent/shell", false},
-                                           Interpreter{"Directory", "DIR", false},
-                                           Interpreter{"NotExecutable", "FILE", false}),
+                         ::testing::Values(Interpreter{"MissingFile", "/nonexistent/shell"},
+                                           Interpreter{"Directory", "DIR"},
+                                           Interpreter{"NotExecutable", "FILE"}),
                          [](const auto& p) { return std::string(p.param.name); });
 
 }  // namespace

@@ -75,35 +75,40 @@ TEST(Faults, WhatWasTypedOnAScreenThatGivesNoKeysIsDiscardedOnTheWayOut) {
 
 struct WindowCase {
   const char* name;
-  int width;
-  int height;
+  unsigned short columns;
+  unsigned short rows;
+  bool probed;
 };
 
 class OneRowWindow : public TempDir, public ::testing::WithParamInterface<WindowCase> {};
 
-// Such a window answers the width probe with row 1, as a modified F3 key
-// would come; the program must neither take it for Esc nor wait for it.
-TEST_P(OneRowWindow, RunsNothingWhenNoKeyIsPressed) {
+// Such a window gets the width probe on its one row, where there is room
+// for it, and answers with row 1, as a modified F3 key would come: the
+// answers are no key. A key typed after them is the first key.
+TEST_P(OneRowWindow, TakesTheProbesAnswersForNoKey) {
+  const WindowCase& c = GetParam();
   const std::string recorder = dir_ + "/recorder";
   const std::string ran = dir_ + "/ran";
   std::ofstream(recorder) << "#!/bin/sh\necho \"$@\" >> " << shell_quote(ran) << "\n";
   std::filesystem::permissions(recorder, std::filesystem::perms::owner_all);
-  TmuxOptions options;
-  options.width = GetParam().width;
-  options.height = GetParam().height;
-  options.env = {{"COMSPEC", recorder}};
-  TmuxSession session(options);
-  ASSERT_TRUE(session.wait_for([&] { return session.running(); }));
-  // Two seconds from its start, unless something runs or the program ends first.
-  session.wait_for([&] { return std::filesystem::exists(ran) || !session.running(); }, std::chrono::seconds(2));
+  ChildOptions options;
+  options.rows = c.rows;
+  options.columns = c.columns;
+  options.answer_width = 1;
+  options.env["COMSPEC"] = recorder;
+  PtyChild rumo(RUMO_BINARY, options);
+  // The clock line, which the first tick draws once the probe is over.
+  ASSERT_TRUE(rumo.read_until(c.probed ? "\x1b[1;1H  " : "\x1b[1;1H"));
+  EXPECT_EQ(rumo.probe_requests() > 0, c.probed);
+  rumo.write("q");
+  EXPECT_TRUE(exited_with(rumo.wait_exit(), 0));
   EXPECT_FALSE(std::filesystem::exists(ran)) << read_file(ran);
-  EXPECT_TRUE(session.running());
-  session.signal_rumo(SIGTERM);
-  EXPECT_EQ(session.wait_for_exit(), 128 + SIGTERM);
 }
 
 INSTANTIATE_TEST_SUITE_P(Windows, OneRowWindow,
-                         ::testing::Values(WindowCase{"EightyByOne", 80, 1}, WindowCase{"OneByOne", 1, 1}),
+                         ::testing::Values(WindowCase{"EightyByOne", 80, 1, true},
+                                           // No cell for the probe: none is made, nor waited for.
+                                           WindowCase{"OneByOne", 1, 1, false}),
                          [](const auto& p) { return std::string(p.param.name); });
 
 class GoneReader : public ::testing::TestWithParam<bool> {};
@@ -299,7 +304,7 @@ TEST(Faults, WhatNeverWentOutIsNotUndoneOnTheWayOut) {
   rumo.signal(SIGTERM);
   EXPECT_TRUE(killed_by(rumo.wait_exit_unread(), SIGTERM));
   EXPECT_LT(monotonic_seconds() - asked, kWayOutLasts) << "the way out outlasted its deadline";
-  rumo.wait_exit();
+  EXPECT_TRUE(killed_by(rumo.wait_exit(), SIGTERM));  // reads what is left
   const std::string& out = rumo.output();
   EXPECT_EQ(out.find(kAlternateScreenOff), std::string::npos) << ::testing::PrintToString(out.substr(out.find('\x1b')));
   EXPECT_EQ(out.find(kShowCursor), std::string::npos);

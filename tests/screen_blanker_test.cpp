@@ -85,7 +85,7 @@ class ScreenBlanker : public ::testing::Test {
     if (session_) {
       screen_command("quit");
       // Gone when its socket is.
-      session_->wait_for([&] { return std::filesystem::is_empty(screendir_); });
+      EXPECT_TRUE(session_->wait_for([&] { return std::filesystem::is_empty(screendir_); }));
       session_.reset();
     }
     std::filesystem::remove_all(root_);

@@ -86,10 +86,15 @@ INSTANTIATE_TEST_SUITE_P(
                       FlagsCase{"Sigkill", false, "", kill_outright, 128 + SIGKILL}),
     [](const auto& p) { return std::string(p.param.name); });
 
+// The job starts writing once rumo has drawn its scene.
 TEST(SharedTerminal, AJobWritingBesideRumoIsNeverRefused) {
   TmuxOptions options = slow_run();
-  options.prefix = "( sleep 1; head -c 3000000 /dev/zero | tr '\\0' . ; echo $? > writer.status ) &";
+  options.prefix =
+      "( while [ ! -e write-now ]; do sleep 0.02; done; head -c 3000000 /dev/zero | tr '\\0' . ;"
+      " echo $? > writer.status ) &";
   TmuxSession session(options);
+  ASSERT_TRUE(scene_is_showing(session.wait_for_screen(scene_is_showing)));
+  std::ofstream(session.dir() + "/write-now");
   const std::string status = session.dir() + "/writer.status";
   ASSERT_TRUE(session.wait_for([&] { return std::filesystem::exists(status); }, seconds(60)));
   EXPECT_EQ(read_file(status), "0\n");

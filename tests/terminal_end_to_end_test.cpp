@@ -1,6 +1,8 @@
 // How rumo treats the terminal it runs in: launch, redirection, a narrow
 // window, and the encodings of the locales it suits.
 #include <gtest/gtest.h>
+
+#include <algorithm>
 #include <signal.h>
 #include <sys/wait.h>
 
@@ -82,7 +84,7 @@ TEST(Terminal, RedirectedStdoutTakesTheConsoleSequencesAndTheBanner) {
   const std::string file = folder.path() + "/stdout";
   options.suffix = "> " + shell_quote(file);
   TmuxSession redirected(options);
-  redirected.wait_for_screen([&](const auto&) { return read_file(file).find("\x1b[10;40H") != std::string::npos; });
+  ASSERT_TRUE(redirected.wait_for([&] { return read_file(file).find("\x1b[10;40H") != std::string::npos; }));
   // The drawing itself still reaches the terminal.
   EXPECT_TRUE(redirected.wait_for_text(2, "☆"));
   redirected.send_keys({"x"});
@@ -111,7 +113,12 @@ TEST(Terminal, NarrowWindowCutsLinesAtTheEdgeAndResizingIsNoKey) {
   for (std::size_t row = 11; row < screen.size(); ++row) EXPECT_EQ(screen[row], "") << "row " << row + 1;
   session.resize(60, 20);
   session.resize(80, 25);
-  EXPECT_TRUE(session.wait_for_text(8, "ﾛ"));
+  // The right strip, from column 53, beyond the narrow window's edge: more
+  // characters than that in the row, which no wide one makes fewer columns.
+  const auto right_strip_back = [](const auto& s) {
+    return s.size() >= 8 && std::count_if(s[7].begin(), s[7].end(), [](char c) { return (c & 0xC0) != 0x80; }) > 52;
+  };
+  EXPECT_TRUE(right_strip_back(session.wait_for_screen(right_strip_back))) << joined(session.screen());
   EXPECT_TRUE(session.running());
   session.send_keys({"x"});
   EXPECT_EQ(session.wait_for_exit(), 0);

@@ -172,7 +172,8 @@ std::string TmuxSession::row(int row) const {
 std::vector<std::string> TmuxSession::wait_for_screen(
     const std::function<bool(const std::vector<std::string>&)>& done, std::chrono::milliseconds deadline) const {
   std::vector<std::string> lines;
-  wait_for([&] { return done(lines = screen()); }, deadline);
+  // The caller looks at the screen it returns.
+  static_cast<void>(wait_for([&] { return done(lines = screen()); }, deadline));
   return lines;
 }
 

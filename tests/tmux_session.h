@@ -45,9 +45,9 @@ class TmuxSession {
   std::string row(int row) const;  // 1-based
   // Waits until `done` holds for the screen, or the deadline passes; returns
   // the last screen either way.
-  std::vector<std::string> wait_for_screen(const std::function<bool(const std::vector<std::string>&)>& done,
+  [[nodiscard]] std::vector<std::string> wait_for_screen(const std::function<bool(const std::vector<std::string>&)>& done,
                                            std::chrono::milliseconds deadline = std::chrono::seconds(10)) const;
-  bool wait_for_text(int row, const std::string& text,
+  [[nodiscard]] bool wait_for_text(int row, const std::string& text,
                      std::chrono::milliseconds deadline = std::chrono::seconds(10)) const;
 
   void send_keys(const std::vector<std::string>& keys) const;  // tmux key names
@@ -70,11 +70,11 @@ class TmuxSession {
 
   // Waits for rumo to end; its exit status as the shell reports it
   // (128 + n for signal n), or nothing when it is still running at the deadline.
-  std::optional<int> wait_for_exit(std::chrono::milliseconds deadline = std::chrono::seconds(10)) const;
+  [[nodiscard]] std::optional<int> wait_for_exit(std::chrono::milliseconds deadline = std::chrono::seconds(10)) const;
   bool running() const;
 
   // Waits until `done` holds or the deadline passes; whether it held.
-  bool wait_for(const std::function<bool()>& done,
+  [[nodiscard]] bool wait_for(const std::function<bool()>& done,
                 std::chrono::milliseconds deadline = std::chrono::seconds(10)) const;
   // The settings of the pane's terminal at this moment (stty -g).
   std::string stty_now() const;

@@ -207,5 +207,31 @@ TEST(AlternateScreen, IsTakenAgainAfterACommandThatLeftIt) {
   EXPECT_FALSE(session.alternate_on());
 }
 
+// The alternate screen is rumo's again after each command: a signal that
+// ends rumo during the next one still switches back to the user's screen.
+class EndedDuringTheSecondCommand : public ::testing::TestWithParam<int> {};
+
+TEST_P(EndedDuringTheSecondCommand, GivesTheUsersScreenBack) {
+  TmuxOptions options = slow_run(80, 25);
+  options.env["COMSPEC"] = "/bin/sh";
+  options.args = {"[ -e once ] && { touch started; exec sleep 30; }; touch once"};
+  TmuxSession session(options);
+  ASSERT_TRUE(shows(session, first_frame(80, 25, 0, 0)));
+  const std::string strips = session.row(8);
+  session.send_keys({"x"});
+  ASSERT_TRUE(session.wait_for([&] { return std::filesystem::exists(session.dir() + "/once"); }));
+  // Set up again after the first command: the strips a step on.
+  ASSERT_TRUE(session.wait_for([&] { return scene_is_showing(session.screen()) && session.row(8) != strips; }));
+  session.send_keys({"x"});
+  ASSERT_TRUE(session.wait_for([&] { return std::filesystem::exists(session.dir() + "/started"); }));
+  EXPECT_TRUE(session.alternate_on());
+  session.signal_rumo(GetParam());
+  EXPECT_EQ(session.wait_for_exit(), 128 + GetParam());
+  EXPECT_FALSE(session.alternate_on());
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, EndedDuringTheSecondCommand, ::testing::Values(SIGTERM, SIGHUP),
+                         [](const auto& p) { return std::string(p.param == SIGTERM ? "Sigterm" : "Sighup"); });
+
 }  // namespace
 }  // namespace rumo::testing

@@ -26,8 +26,16 @@
 namespace rumo::testing {
 namespace {
 
-constexpr unsigned short kRows = 25;
-constexpr unsigned short kColumns = 80;
+// The row a probe request drew its character on, by the position that came
+// before it; the second where that cannot be told.
+int probe_row(const std::string& output, std::size_t request) {
+  constexpr int kUsualRow = 2;
+  if (request == 0) return kUsualRow;
+  const std::size_t position = output.rfind("\x1b[", request - 1);
+  if (position == std::string::npos) return kUsualRow;
+  const int row = std::atoi(output.c_str() + position + 2);
+  return row > 0 ? row : kUsualRow;
+}
 // Waits that read also look at the time, and at what their caller waits
 // for, at least this often.
 constexpr double kPollInterval = 0.02;  // seconds
@@ -124,8 +132,8 @@ ChildSession::ChildSession(const std::function<void()>& body, const std::string&
   int output_pipe[2] = {-1, -1};
   if (on_pty) {
     winsize size{};
-    size.ws_row = kRows;
-    size.ws_col = kColumns;
+    size.ws_row = options.rows;
+    size.ws_col = options.columns;
     if (openpty(&fd_, &slave_, nullptr, nullptr, &size) != 0) throw std::runtime_error("openpty failed");
     // Kept from the children started later.
     fcntl(fd_, F_SETFD, FD_CLOEXEC);
@@ -255,13 +263,14 @@ void ChildSession::answer_probes() {
   if (answer_width_ <= 0 && ambiguous_answer_ <= 0) return;
   for (; probes_answered_ < probe_.hits().size(); ++probes_answered_) {
     int width = answer_width_;
+    // The request is the probe row's position, the character, the query.
+    const std::size_t at = probe_.hits()[probes_answered_].offset;
     if (ambiguous_answer_ > 0) {
-      // The request is the probe row's position, the character, the query.
-      const std::size_t at = probe_.hits()[probes_answered_].offset;
       const std::size_t glyph = output_.rfind('H', at) + 1;
       width = columns_of(output_.substr(glyph, at - glyph)) == 2 ? 2 : ambiguous_answer_;
     }
-    write("\x1b[2;" + std::to_string(1 + width) + "R");
+    const int row = keep_output_ ? probe_row(output_, at) : 2;
+    write("\x1b[" + std::to_string(row) + ";" + std::to_string(1 + width) + "R");
   }
 }
 
@@ -363,7 +372,8 @@ ExitReport ChildSession::finish(int signo, std::chrono::milliseconds timeout) {
     // Whatever else still holds the pipe that marks the end.
     close(ended_);
     ended_ = -1;
-    wait_exit(timeout);
+    // Killed: it ends at once, and its status says how.
+    static_cast<void>(wait_exit(timeout));
   }
   return report_;
 }

@@ -38,8 +38,12 @@ struct SessionOptions {
   // error this program's, and no controlling terminal.
   enum class Output { kPty, kPipe };
   Output output = Output::kPty;
+  // The pseudo-terminal's window.
+  unsigned short rows = 25;
+  unsigned short columns = 80;
   // How wide the parent, playing the terminal, answers every character of
-  // the width probe; 0 leaves the probe unanswered.
+  // the width probe, at the row the request put it on (the second unless
+  // the output is not kept); 0 leaves the probe unanswered.
   int answer_width = 2;
   // Instead, when not 0: answered as a terminal that gives a character of
   // East Asian ambiguous width this many columns, and a wide one two. It
@@ -92,10 +96,10 @@ class ChildSession {
   bool ended() const { return ended_ < 0; }
 
   // Reads until the output holds `text` (after `from`) or the deadline passes.
-  bool read_until(std::string_view text, std::size_t from = 0,
+  [[nodiscard]] bool read_until(std::string_view text, std::size_t from = 0,
                   std::chrono::milliseconds deadline = std::chrono::seconds(5));
   // Reads while it waits until `done` holds or the deadline passes; whether it held.
-  bool wait_for(const std::function<bool()>& done, std::chrono::milliseconds deadline = std::chrono::seconds(5));
+  [[nodiscard]] bool wait_for(const std::function<bool()>& done, std::chrono::milliseconds deadline = std::chrono::seconds(5));
   // Types on the terminal.
   void write(std::string_view bytes);
   // To the child, or, run as a job, to the job.
@@ -104,12 +108,12 @@ class ChildSession {
   // the foreground again, as it does when a job stops, and this waits until
   // it has.
   bool job_stopped() const;
-  bool take_foreground_back();
+  [[nodiscard]] bool take_foreground_back();
   // Reads until the child has ended and returns its wait status; -1 past the deadline.
-  int wait_exit(std::chrono::milliseconds deadline = std::chrono::seconds(5));
+  [[nodiscard]] int wait_exit(std::chrono::milliseconds deadline = std::chrono::seconds(5));
   // The same, reading nothing until the child has ended: a terminal that
   // has stopped reading.
-  int wait_exit_unread(std::chrono::milliseconds deadline = std::chrono::seconds(5));
+  [[nodiscard]] int wait_exit_unread(std::chrono::milliseconds deadline = std::chrono::seconds(5));
   // Sends the signal (0: none), reads on until the child has ended, killing
   // it after the timeout, and reaps it.
   ExitReport finish(int signo, std::chrono::milliseconds timeout);
@@ -122,13 +126,13 @@ class ChildSession {
   // Written by the child and not yet read by the parent; waits, reading
   // nothing, until there are at least `count` such bytes.
   int unread_output() const;
-  bool wait_for_unread_output(int count, std::chrono::milliseconds deadline = std::chrono::seconds(5)) const;
+  [[nodiscard]] bool wait_for_unread_output(int count, std::chrono::milliseconds deadline = std::chrono::seconds(5)) const;
   // Waits, reading nothing, until the child has been asleep for a while:
   // one that would never sleep on its own sleeps then only because the
   // terminal takes no more.
-  bool wait_until_asleep(std::chrono::milliseconds deadline = std::chrono::seconds(10)) const;
+  [[nodiscard]] bool wait_until_asleep(std::chrono::milliseconds deadline = std::chrono::seconds(10)) const;
   // Reads until something typed waits unread, or the deadline passes.
-  bool read_until_unread_input(std::chrono::milliseconds deadline = std::chrono::seconds(5));
+  [[nodiscard]] bool read_until_unread_input(std::chrono::milliseconds deadline = std::chrono::seconds(5));
   // The count so far in /proc, which the kernel keeps only until the child is
   // reaped; -1 after that.
   long voluntary_context_switches() const;

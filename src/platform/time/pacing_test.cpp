@@ -30,6 +30,9 @@ TEST(PacingSchedule, FarBehindStartsAgainFromNow) {
   // Two periods behind still catches up; more than two does not burst.
   EXPECT_EQ(due_times(schedule, {0, 30 * kMs, 31 * kMs, 500 * kMs, 501 * kMs}),
             (std::vector<std::int64_t>{0, 10 * kMs, 20 * kMs, 500 * kMs, 510 * kMs}));
+  PacingSchedule half_a_period_more(100);
+  EXPECT_EQ(due_times(half_a_period_more, {0, 35 * kMs, 36 * kMs}),
+            (std::vector<std::int64_t>{0, 35 * kMs, 45 * kMs}));
 }
 
 TEST(PacingSchedule, RestartMakesTheNextTickDueAtOnce) {
