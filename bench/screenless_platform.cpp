@@ -20,6 +20,7 @@ ScreenlessPlatform::ScreenlessPlatform(int screen_fd) : screen_fd_(screen_fd) {
 }
 
 void ScreenlessPlatform::flush() {
+  screen_.end_frame();
   rumo::write_fully(screen_fd_, screen_.screen_output().pending());
   screen_.screen_output().clear();
 }

@@ -16,15 +16,13 @@
 
 #include "no_terminal_run.h"
 #include "platform/screen/escape_sequences.h"
+#include "platform/screen/width_probe.h"
 #include "pty_child.h"
 #include "temp_dir.h"
 #include "tmux_session.h"
 
 namespace rumo::testing {
 namespace {
-
-// Drawn when the scene is set up: the left roadside strip's place.
-constexpr std::string_view kSceneDrawn = "\x1b[8;9H";
 
 // The real rumo on a pty whose keys it cannot read: standard input is /dev/null.
 ChildOptions keys_from_elsewhere() {
@@ -48,7 +46,7 @@ class SignalKeys : public ::testing::TestWithParam<SignalKeyCase> {};
 
 TEST_P(SignalKeys, WorkOnTheScreenWhenKeysComeFromElsewhere) {
   PtyChild rumo(RUMO_BINARY, keys_from_elsewhere());
-  ASSERT_TRUE(rumo.read_until(kSceneDrawn));
+  ASSERT_TRUE(rumo.read_until(kStripCharacter));
   const termios taken = rumo.settings();
   EXPECT_NE(taken.c_lflag & ISIG, 0u);
   EXPECT_EQ(taken.c_lflag & (ICANON | ECHO), 0u);
@@ -65,7 +63,7 @@ INSTANTIATE_TEST_SUITE_P(Keys, SignalKeys,
 
 TEST(Faults, WhatWasTypedOnAScreenThatGivesNoKeysIsDiscardedOnTheWayOut) {
   PtyChild rumo(RUMO_BINARY, keys_from_elsewhere());
-  ASSERT_TRUE(rumo.read_until(kSceneDrawn));
+  ASSERT_TRUE(rumo.read_until(kStripCharacter));
   rumo.write("rm -rf ~\r");
   ASSERT_TRUE(rumo.read_until_unread_input());
   rumo.signal(SIGTERM);
@@ -97,8 +95,9 @@ TEST_P(OneRowWindow, TakesTheProbesAnswersForNoKey) {
   options.answer_width = 1;
   options.env["COMSPEC"] = recorder;
   PtyChild rumo(RUMO_BINARY, options);
-  // The clock line, which the first tick draws once the probe is over.
-  ASSERT_TRUE(rumo.read_until(c.probed ? "\x1b[1;1H  " : "\x1b[1;1H"));
+  // Once the probe is over, or where there is none once the terminal is
+  // taken, the keys are read.
+  ASSERT_TRUE(rumo.read_until(c.probed ? width_probe_cleanup(1) : std::string(kTakeBytes)));
   EXPECT_EQ(rumo.probe_requests() > 0, c.probed);
   rumo.write("q");
   EXPECT_TRUE(exited_with(rumo.wait_exit(), 0));
@@ -139,10 +138,10 @@ TEST(Faults, AGoneReaderOfStandardOutputChangesNothingWhileTheScreenIsATerminal)
     close(fds[1]);
   };
   PtyChild rumo(RUMO_BINARY, options);
-  ASSERT_TRUE(rumo.read_until("\x1b[2;5H"));
+  ASSERT_TRUE(rumo.read_until(kStripCharacter));
   const std::size_t mark = rumo.output().size();
   // A ride step's ripples: the animation goes on.
-  ASSERT_TRUE(rumo.read_until("\x1b[11;", mark));
+  ASSERT_TRUE(rumo.read_until("~", mark));
   rumo.signal(SIGTERM);
   EXPECT_TRUE(killed_by(rumo.wait_exit(), SIGTERM));
 }
@@ -185,11 +184,11 @@ TEST_F(LongCommandLine, TheLongestThereIsRunsWhole) {
   options.env["COMSPEC"] = "/bin/sh";
   options.args = {command, std::string(longest_ - command.size() - 1, 'p')};
   PtyChild rumo(RUMO_BINARY, options);
-  ASSERT_TRUE(rumo.read_until(kSceneDrawn));
+  ASSERT_TRUE(rumo.read_until(kStripCharacter));
   rumo.write("x");
   const std::size_t mark = rumo.output().size();
   // Drawn again once the command line has run.
-  ASSERT_TRUE(rumo.read_until(kSceneDrawn, mark));
+  ASSERT_TRUE(rumo.read_until(kStripCharacter, mark));
   EXPECT_EQ(read_file(ran), "whole\n");
   rumo.signal(SIGTERM);
   EXPECT_TRUE(killed_by(rumo.wait_exit(), SIGTERM));
@@ -230,7 +229,7 @@ TEST(Faults, AKeyReadRefusedInTheBackgroundIsAFailure) {
   options.answer_width = 0;
   options.before = [] { signal(SIGTTIN, SIG_IGN); };
   PtyChild rumo(RUMO_BINARY, options);
-  ASSERT_TRUE(rumo.read_until(kSceneDrawn));
+  ASSERT_TRUE(rumo.read_until(kStripCharacter));
   ASSERT_TRUE(rumo.take_foreground_back());
   rumo.write("x");
   EXPECT_TRUE(exited_with(rumo.wait_exit(), 1));
@@ -256,7 +255,7 @@ TEST_P(TerminalNotReading, StillGetsItsSettingsCursorAndLineWrappingBack) {
   options.answer_width = 0;
   options.env["RUMO_TICKS_PER_SECOND"] = "0";
   PtyChild rumo(RUMO_BINARY, options);
-  ASSERT_TRUE(rumo.read_until(kSceneDrawn));
+  ASSERT_TRUE(rumo.read_until(kStripCharacter));
   // Unpaced, the ticks fill what the terminal holds at once, and then wait
   // for room.
   ASSERT_TRUE(rumo.wait_for_unread_output(4000));

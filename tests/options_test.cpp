@@ -23,7 +23,8 @@
 namespace rumo::testing {
 namespace {
 
-// Drawn when the scene is set up: the left roadside strip's place.
+// Drawn, with no terminal, when the scene is set up: the left roadside
+// strip's place.
 constexpr std::string_view kSceneDrawn = "\x1b[8;9H";
 constexpr std::string_view kBanner = "RUMO v1.01 by VELTA";
 // What the recording interpreter writes for every command it is given.
@@ -90,7 +91,7 @@ TEST_P(Options, WithATerminal) {
       break;
     }
     case Response::kAnimation:
-      ASSERT_TRUE(rumo.read_until(kSceneDrawn)) << rumo.output();
+      ASSERT_TRUE(rumo.read_until(kStripCharacter)) << rumo.output();
       rumo.write("x");
       if (c.text.empty()) {
         EXPECT_TRUE(exited_with(rumo.wait_exit(), 0));

@@ -2,6 +2,8 @@
 
 #include <sys/wait.h>
 
+#include "platform/fakes/terminal_model.h"
+
 namespace rumo::testing {
 namespace {
 
@@ -42,6 +44,12 @@ bool same_settings(const termios& a, const termios& b) {
 bool is_raw(const termios& t) {
   return !(t.c_lflag & (ICANON | ECHO | ISIG)) && !(t.c_iflag & (IXON | IXOFF)) && t.c_cc[VMIN] == 0 &&
          t.c_cc[VTIME] == 0;
+}
+
+std::vector<std::string> screen_of(std::string_view output) {
+  TerminalModel terminal(25, 80);
+  terminal.write(output);
+  return terminal.rows();
 }
 
 bool ends_with(std::string_view text, std::string_view tail) {

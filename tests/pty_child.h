@@ -45,7 +45,14 @@ inline constexpr std::string_view kGiveBackBytes = "\x1b[?25h\x1b[?1049l";
 inline constexpr std::string_view kBelowScene = "\x1b[11;1H\r\n";
 inline const std::string kWayOut = std::string(kBelowScene) + std::string(kGiveBackBytes);
 
+// A character of the roadside strips, which every set-up of the scene
+// draws: on a terminal, the scene is showing once it has come.
+inline constexpr std::string_view kStripCharacter = "\xEF\xBE\x9B";  // "ﾛ"
+
 bool ends_with(std::string_view text, std::string_view tail);
+// The rows of an 80 x 25 terminal that drew `output`, trailing blanks off;
+// the alternate screen is not told apart from the user's.
+std::vector<std::string> screen_of(std::string_view output);
 // For wait statuses; -1, a child still running at its deadline, is neither.
 bool exited_with(int status, int code);
 bool killed_by(int status, int signo);

@@ -14,6 +14,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/screen/escape_sequences.h"
 #include "platform/screen/width_probe.h"
 #include "pty_child.h"
 #include "temp_dir.h"
@@ -35,15 +36,21 @@ std::string utf8_of(SjisText sjis) {
   return std::string(out, out_ptr);
 }
 
-TEST(RealPlatform, ConsoleSequencesGoOutByteForByteAndTheTerminalComesBack) {
+TEST(RealPlatform, ConsolePositionsAndTheClearActOnTheTerminalAndTheTerminalComesBack) {
   PtyChild child([](RealPlatform& p) {
     p.console_locate(9, 40);
+    p.bios_write("ab");
+    p.pace_tick();
     p.console_clear();
     p.console_locate(10, 5);
+    p.bios_write("cd");
   });
   EXPECT_TRUE(exited_with(child.wait_exit(), 0));
+  const std::vector<std::string> screen = screen_of(child.output());
+  EXPECT_EQ(screen[8], "");
+  EXPECT_EQ(screen[9], "    cd");
   // On a terminal the cursor goes home with the clear.
-  EXPECT_NE(child.output().find("\x1b[9;40H\x1b[2J\x1b[H\x1b[10;5H"), std::string::npos);
+  EXPECT_NE(child.output().find(std::string(kClearScreen) + std::string(kCursorHome)), std::string::npos);
   EXPECT_TRUE(child.output().starts_with(kTakeBytes));
   EXPECT_TRUE(ends_with(child.output(), kGiveBackBytes)) << ::testing::PrintToString(child.output());
   EXPECT_TRUE(same_settings(child.settings(), child.settings_before()));
@@ -54,11 +61,19 @@ TEST(RealPlatform, BiosCallsTakeTheLowBitsAndSetTheCursorMode) {
     p.bios_set_cursor_mode(1);
     p.bios_locate(8, 53);
     p.bios_write("ab\xA1");
+    p.pace_tick();
     p.bios_locate(256 + 3, 512 + 7);
+    p.bios_write("x");
     p.bios_set_cursor_mode(0);
   });
   EXPECT_TRUE(exited_with(child.wait_exit(), 0));
-  EXPECT_NE(child.output().find("\x1b[?25l\x1b[8;53Hab\xEF\xBD\xA1\x1b[3;7H\x1b[?25h"), std::string::npos);
+  const std::string& out = child.output();
+  const std::vector<std::string> screen = screen_of(out);
+  EXPECT_EQ(screen[7], std::string(52, ' ') + "ab\xEF\xBD\xA1");
+  EXPECT_EQ(screen[2], "      x");
+  const std::size_t hidden = out.find(kHideCursor);
+  ASSERT_NE(hidden, std::string::npos);
+  EXPECT_NE(out.find(kShowCursor, hidden), std::string::npos);
 }
 
 struct WidthCase {
@@ -78,6 +93,7 @@ TEST_P(DoubleByteWidth, EveryCharacterOfTheSceneCoversTwoColumns) {
         for (SjisText c : characters) {
           p.bios_locate(5, 10);
           p.bios_write(c);
+          p.pace_tick();
         }
       },
       options);
@@ -89,6 +105,7 @@ TEST_P(DoubleByteWidth, EveryCharacterOfTheSceneCoversTwoColumns) {
   ASSERT_NE(cleanup, std::string::npos);
   std::string expected;
   for (SjisText c : characters) {
+    // Each goes out with its tick, over the one before.
     const std::string glyph = utf8_of(c);
     bool narrow = GetParam().answer_width == 1;
     if (GetParam().answer_width == 0) {
@@ -136,7 +153,7 @@ TEST(RealPlatform, KeysAreReadFromTheTerminal) {
   ASSERT_TRUE(child.read_until("[120]"));
   child.write("q");
   EXPECT_TRUE(exited_with(child.wait_exit(), 0));
-  EXPECT_NE(child.output().find("ready[27][27][233][3][120][113]"), std::string::npos) << child.output();
+  EXPECT_EQ(screen_of(child.output())[0], "ready[27][27][233][3][120][113]") << child.output();
 }
 
 TEST(RealPlatform, KeysFromAPipeEndWithIt) {
@@ -169,17 +186,26 @@ TEST(RealPlatform, CtrlCWritesCaretCAndEndsWithStatusZero) {
   child.write("\x03");
   EXPECT_TRUE(exited_with(child.wait_exit(), 0));
   const std::string& out = child.output();
-  EXPECT_NE(out.find("ready^C" + kWayOut), std::string::npos) << out;
-  EXPECT_TRUE(ends_with(out, kGiveBackBytes));
+  EXPECT_TRUE(ends_with(out, "^C" + kWayOut)) << ::testing::PrintToString(out);
+  EXPECT_EQ(screen_of(out)[0], "ready^C");
   EXPECT_TRUE(same_settings(child.settings(), child.settings_before()));
 }
 
 TEST(RealPlatform, MissingComspecEndsWithTheMessageAndStatusOne) {
   ChildOptions options;
   options.env["COMSPEC"] = std::nullopt;
-  PtyChild child([](RealPlatform& p) { p.run_command("OASYS"); }, options);
+  // As a key runs it: on a cleared screen, whose last words the message is.
+  PtyChild child(
+      [](RealPlatform& p) {
+        p.console_clear();
+        p.run_command("OASYS");
+      },
+      options);
   EXPECT_TRUE(exited_with(child.wait_exit(), 1));
-  EXPECT_NE(child.output().find("環境変数\"COMSPEC\"が有りません。\r\n\a"), std::string::npos);
+  // The terminal adds its own carriage return before the line feed.
+  EXPECT_NE(child.output().find(std::string(kGiveBackBytes) + "環境変数\"COMSPEC\"が有りません。\r\r\n\a"),
+            std::string::npos)
+      << ::testing::PrintToString(child.output());
   EXPECT_TRUE(same_settings(child.settings(), child.settings_before()));
 }
 
@@ -209,8 +235,12 @@ TEST_F(Commands, AnInterpreterThatCannotStartShowsNothing) {
         },
         options);
     EXPECT_TRUE(exited_with(child.wait_exit(), 0)) << comspec;
-    // Only the terminal taken again after it.
-    EXPECT_NE(child.output().find("before|" + std::string(kTakeBytes) + "|after"), std::string::npos) << comspec;
+    // Nothing between what went before and the terminal taken again.
+    const std::string& out = child.output();
+    const std::size_t before = out.find("before|");
+    ASSERT_NE(before, std::string::npos) << comspec;
+    EXPECT_EQ(out.substr(before + 7, kTakeBytes.size()), kTakeBytes) << comspec;
+    EXPECT_EQ(screen_of(out)[0], "before||after") << comspec;
   }
 }
 
@@ -289,7 +319,7 @@ TEST(RealPlatform, SigtstpGivesTheTerminalBackAndTakesItAgainAfter) {
   // The child leads a session of its own, where the kernel discards the stop
   // itself; what shows is the terminal given back and taken again.
   child.signal(SIGTSTP);
-  ASSERT_TRUE(child.read_until(std::string(kGiveBackBytes) + std::string(kTakeBytes) + "\x1b[?25l", mark));
+  ASSERT_TRUE(child.read_until(std::string(kGiveBackBytes) + std::string(kTakeBytes) + std::string(kClearScreen), mark));
   EXPECT_TRUE(is_raw(child.settings()));
   child.write("q");
   EXPECT_TRUE(exited_with(child.wait_exit(), 0));

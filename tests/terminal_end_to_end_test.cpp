@@ -45,19 +45,19 @@ TEST(Terminal, LaunchDrawsStarsAndStripsBeforeTheClockAndTheRider) {
   const std::string saddle = "_\uFF61\uFF61_";  // "_｡｡_", the lone cycle's top line
   ASSERT_TRUE(rumo.read_until(saddle));
   const std::string& bytes = rumo.output();
-  const std::size_t clock = bytes.find("\x1b[1;1H1995/4/7(\u91D1) 09:05");
+  const std::string clock_line = "1995/4/7(\u91D1) 09:05";
+  const std::size_t clock = bytes.find(clock_line);
   ASSERT_NE(clock, std::string::npos);
-  const std::string before_first_tick = bytes.substr(0, clock);
-  const std::size_t clear = before_first_tick.rfind("\x1b[2J");
-  ASSERT_NE(clear, std::string::npos);
-  const std::string launch = before_first_tick.substr(clear);
-  // No answer to the width probe on a bare pty: both characters are padded.
-  EXPECT_NE(launch.find("\x1b[2;5H                         *             \u2606  \u2025          *     "),
-            std::string::npos);
-  EXPECT_NE(launch.find("\x1b[4;5H       *                                     *             *   "), std::string::npos);
-  EXPECT_NE(launch.find("\x1b[8;9H. \uFF9BO..\uFF9B. \uFF9B.O\uFF9B\uFF61..\uFF9B..\uFF61"), std::string::npos);
-  EXPECT_NE(launch.find("\x1b[8;53H .O.\uFF9B\uFF61 ..\uFF9B. O\uFF9B.\uFF61O.\uFF9B "), std::string::npos);
-  EXPECT_EQ(launch.find(saddle), std::string::npos);
+  // What the terminal shows before the first tick's clock line goes out. No
+  // answer to the width probe on a bare pty: both characters are padded.
+  const std::vector<std::string> launch = screen_of(bytes.substr(0, clock));
+  EXPECT_EQ(launch[0], "");
+  EXPECT_EQ(launch[1], "                             *             \u2606  \u2025          *");
+  EXPECT_EQ(launch[3], "           *                                     *             *");
+  EXPECT_EQ(launch[7], "        . \uFF9BO..\uFF9B. \uFF9B.O\uFF9B\uFF61..\uFF9B..\uFF61                         "
+                       ".O.\uFF9B\uFF61 ..\uFF9B. O\uFF9B.\uFF61O.\uFF9B");
+  for (int row : {4, 5, 6, 8, 9}) EXPECT_EQ(launch[row], "") << "row " << row + 1;
+  EXPECT_EQ(screen_of(bytes.substr(0, bytes.find(saddle)))[0], clock_line);
   EXPECT_GT(bytes.find(saddle), clock);
   EXPECT_TRUE(ends_by_sigterm(rumo));
 }

@@ -275,6 +275,7 @@ void RealPlatform::wait_for_command(RunningCommand& command) {
 // Both waits watch the keyboard: what is typed meanwhile is read as it comes
 // and ends the wait, so that the tick acts on it at once.
 void RealPlatform::pace_tick() {
+  if (terminal_.taken()) screen_.end_frame();
   const bool changed = screen_.take_changed();
   const std::int64_t now = clock_.monotonic_ns();
   const std::int64_t to_next_wall_second = kNsPerSecond - clock_.wall_time().ns;
@@ -332,6 +333,8 @@ void RealPlatform::act_on_signals(bool ending_only) {
 }
 
 bool RealPlatform::send_drawn(std::int64_t deadline_ns) {
+  // What the terminal shows is known, and changed, only while it is taken.
+  if (terminal_.taken()) screen_.end_frame();
   const bool sent = [&] {
     OutputBuffer* out = screen_.separate_stdout();
     if (out != nullptr && !send(stdout_writer_, *out, deadline_ns)) return false;
@@ -390,9 +393,10 @@ bool RealPlatform::send(DescriptorWriter& writer, OutputBuffer& out, std::int64_
 // program: the signal goes to the terminal's foreground group.
 void RealPlatform::take_terminal() {
   while (true) {
-    switch (terminal_.take(screen_.cursor_hidden(), signals_.open_mask())) {
+    switch (terminal_.take(signals_.open_mask())) {
       case RawMode::kSet:
         place_picture();
+        screen_.repaint();
         return;
       case RawMode::kInterrupted:
         // Let in what is pending: an ending signal ends the program here,

@@ -13,12 +13,21 @@
 #include <vector>
 
 #include "platform/fakes/scripted_clock.h"
+#include "platform/fakes/terminal_model.h"
 #include "platform/real_platform.h"
+#include "platform/screen/escape_sequences.h"
 
 namespace rumo {
 namespace {
 
 constexpr std::int64_t kPeriod = kNsPerSecond / 60;
+
+// The rows of a terminal of 25 x 80 fed with `bytes`.
+std::vector<std::string> screen_of(std::string_view bytes) {
+  TerminalModel terminal(25, 80);
+  terminal.write(bytes);
+  return terminal.rows();
+}
 
 std::string read_available(int fd) {
   std::string bytes;
@@ -209,8 +218,10 @@ TEST(Waits, AContinueAfterAStopNeverSeenTakesTheTerminalAgain) {
     termios now{};
     tcgetattr(slave, &now);
     EXPECT_EQ(now.c_lflag & (ICANON | ECHO), 0u);
-    // Taken again, then the picture drawn again with the cursor where it stood.
-    EXPECT_EQ(read_available(master), "\x1b[?1049h\x1b[?25l\x1b[2J\x1b[3;4Hab\x1b[3;6H");
+    // Taken again, on the alternate screen, and the picture drawn again.
+    const std::string taken_again = read_available(master);
+    EXPECT_TRUE(taken_again.starts_with(kAlternateScreenOn)) << ::testing::PrintToString(taken_again);
+    EXPECT_EQ(screen_of(taken_again)[2], "   ab");
   }
   close(master);
   close(slave);
@@ -276,8 +287,11 @@ TEST(Waits, AResizeSeenWhileASendWaitsForRoomIsActedOnAfterTheSend) {
     EXPECT_TRUE(platform.poll_key());
     EXPECT_EQ(platform.last_key(), 'k');
   }
-  // The drawing once, then the picture again at the window's new size.
-  EXPECT_EQ(stream.substr(stream.find_first_not_of('.')), "\x1b[3;4Hframe\x1b[2J\x1b[3;4Hframe\x1b[3;9H");
+  // The drawing once, then the picture again.
+  const std::size_t repaint = stream.find(kClearScreen);
+  ASSERT_NE(repaint, std::string::npos) << ::testing::PrintToString(stream);
+  EXPECT_EQ(stream.find("frame"), stream.rfind("frame", repaint)) << ::testing::PrintToString(stream);
+  EXPECT_EQ(screen_of(stream.substr(repaint))[2], "   frame");
   for (int fd : {master, slave, own, keyboard[0], keyboard[1]}) close(fd);
 }
 

@@ -123,6 +123,7 @@ void FakePlatform::write_stdout(SjisText text) {
 }
 
 void FakePlatform::send() {
+  screen_.end_frame();
   sent_ += screen_.screen_output().pending();
   screen_.screen_output().clear();
 }

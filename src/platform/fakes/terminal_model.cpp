@@ -15,7 +15,17 @@ std::size_t utf8_length(unsigned char lead) {
   return 4;
 }
 
-int columns_of(std::string_view character) {
+// U+FF61 to U+FF9F.
+bool is_half_width_katakana(wchar_t c) { return c >= 0xFF61 && c <= 0xFF9F; }
+
+}  // namespace
+
+TerminalModel::TerminalModel(int rows, int cols, int ambiguous_width)
+    : rows_(rows), cols_(cols), ambiguous_width_(ambiguous_width) {
+  clear();
+}
+
+int TerminalModel::columns_of(std::string_view character) const {
   const locale_t utf8 = newlocale(LC_CTYPE_MASK, "C.UTF-8", nullptr);
   const locale_t previous = uselocale(utf8);
   wchar_t wide = 0;
@@ -24,12 +34,9 @@ int columns_of(std::string_view character) {
   const int width = used == character.size() ? wcwidth(wide) : 1;
   uselocale(previous);
   freelocale(utf8);
-  return width == 2 ? 2 : 1;
+  if (width == 2) return 2;
+  return wide >= 0x80 && !is_half_width_katakana(wide) ? ambiguous_width_ : 1;
 }
-
-}  // namespace
-
-TerminalModel::TerminalModel(int rows, int cols) : rows_(rows), cols_(cols) { clear(); }
 
 void TerminalModel::clear() {
   cells_.assign(static_cast<std::size_t>(rows_), std::vector<std::string>(static_cast<std::size_t>(cols_), " "));
@@ -39,8 +46,13 @@ void TerminalModel::put(std::string_view character) {
   const int width = columns_of(character);
   if (col_ + width - 1 > cols_) return;
   auto& line = cells_[static_cast<std::size_t>(row_ - 1)];
-  line[static_cast<std::size_t>(col_ - 1)] = std::string(character);
-  if (width == 2) line[static_cast<std::size_t>(col_)].clear();
+  const auto cell = [&](int col) -> std::string& { return line[static_cast<std::size_t>(col - 1)]; };
+  // Half of a wide character overwritten: the other half goes too.
+  if (cell(col_).empty()) cell(col_ - 1) = " ";
+  const int after = col_ + width;
+  if (after <= cols_ && cell(after).empty()) cell(after) = " ";
+  cell(col_) = std::string(character);
+  if (width == 2) cell(col_ + 1).clear();
   col_ += width;
 }
 

@@ -1,8 +1,10 @@
 // For tests: a terminal that interprets what the platform writes to it, as
 // far as the scene's drawing goes: cursor positions (clamped to the window,
 // as terminals do), clearing, line ends, and UTF-8 text in cells, a
-// character of the C library's width two covering two. Other sequences are
-// read and ignored; nothing wraps.
+// character of the C library's width two covering two, and one of East Asian
+// ambiguous width as many as the terminal gives it. A character written over
+// half of a wide one blanks its other half, as terminals do. Other sequences
+// are read and ignored; nothing wraps.
 #pragma once
 
 #include <string>
@@ -13,9 +15,12 @@ namespace rumo {
 
 class TerminalModel {
  public:
-  TerminalModel(int rows, int cols);
+  // `ambiguous_width`: the columns of a character the C library gives one
+  // column that is neither ASCII nor half-width katakana.
+  TerminalModel(int rows, int cols, int ambiguous_width = 1);
 
   void write(std::string_view bytes);
+  void clear();
   // A row, 1-based, its cells' characters joined: a character two cells
   // wide is followed by nothing for its second cell; trailing blanks kept.
   std::string row(int row) const;
@@ -23,11 +28,12 @@ class TerminalModel {
   std::vector<std::string> rows() const;
 
  private:
-  void clear();
   void put(std::string_view character);
+  int columns_of(std::string_view character) const;
 
   int rows_;
   int cols_;
+  int ambiguous_width_;
   std::vector<std::vector<std::string>> cells_;
   int row_ = 1;
   int col_ = 1;

@@ -1,5 +1,8 @@
 #include "platform/screen/screen_record.h"
 
+#include <algorithm>
+#include <utility>
+
 namespace rumo {
 
 void ScreenRecord::locate(std::int64_t row, std::int64_t col) {
@@ -23,6 +26,14 @@ void ScreenRecord::write(std::string_view bytes) {
       char& cell = cells_[row_ - 1][col_ - 1];
       changed_ |= cell != byte;
       cell = byte;
+      Written& written = written_[row_ - 1];
+      const int col = static_cast<int>(col_);
+      if (written.first == 0) {
+        written = {col, col};
+      } else {
+        written.first = std::min(written.first, col);
+        written.last = std::max(written.last, col);
+      }
     } else {
       // A window larger than the record may show it.
       changed_ = true;
@@ -46,5 +57,9 @@ bool ScreenRecord::take_changed() {
   changed_ = false;
   return changed;
 }
+
+ScreenRecord::Written ScreenRecord::take_written(int row) { return std::exchange(written_[row - 1], {}); }
+
+void ScreenRecord::all_written() { written_.fill({1, kCols}); }
 
 }  // namespace rumo

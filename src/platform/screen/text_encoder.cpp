@@ -125,6 +125,17 @@ void TextEncoder::set_measured_width(SjisText sjis, int columns) {
   pad(e);
 }
 
+std::size_t TextEncoder::encoded_size(SjisText text) {
+  if (codeset_ == Codeset::kShiftJis) return text.size();
+  std::size_t size = 0;
+  while (!text.empty()) {
+    std::size_t length = 0;
+    size += entry(text, length).size;
+    text.remove_prefix(length);
+  }
+  return size;
+}
+
 void TextEncoder::append(SjisText text, OutputBuffer& out) {
   if (codeset_ == Codeset::kShiftJis) {
     out.append(text);

@@ -43,6 +43,8 @@ class TextEncoder {
   // one column, East Asian ambiguous in width: 1 or 2. Before the first text.
   void set_ambiguous_width(int columns) { ambiguous_width_ = columns; }
   void append(SjisText text, OutputBuffer& out);
+  // How many bytes append() would add for `text`.
+  std::size_t encoded_size(SjisText text);
 
  private:
   struct Entry {

@@ -20,24 +20,19 @@ void TextScreen::place_in(WindowSize window) {
 
 void TextScreen::set_cursor_mode(std::uint32_t mode) {
   const bool shown = mode != kAnimationCursorMode;
-  screen_out_.append(shown ? kShowCursor : kHideCursor);
+  if (!is_terminal_) screen_out_.append(shown ? kShowCursor : kHideCursor);
   record_.show_cursor(shown);
 }
 
-void TextScreen::locate(OutputBuffer& out, std::int64_t row, std::int64_t col) {
-  out.append(CursorPosition(placement_.window_row(row), placement_.window_col(col)).bytes());
-}
-
 void TextScreen::draw(SjisText text) {
-  const std::size_t fits = placement_.fitting(text, record_.cursor_row(), record_.cursor_col());
-  encoder_.append(text.substr(0, fits), screen_out_);
+  if (!is_terminal_) encoder_.append(text, screen_out_);
   record_.write(text);
 }
 
 void TextScreen::bios_locate(std::int32_t row, std::int32_t col) {
   row &= 0xFF;
   col &= 0xFF;
-  locate(screen_out_, row, col);
+  if (!is_terminal_) screen_out_.append(CursorPosition(row, col).bytes());
   record_.locate(row, col);
 }
 
@@ -47,25 +42,21 @@ void TextScreen::bios_write(SjisText text) {
 }
 
 void TextScreen::console_clear() {
-  stdout_buffer().append(kClearScreen);
+  if (!stdout_is_screen() || !is_terminal_) stdout_buffer().append(kClearScreen);
   if (!stdout_is_screen()) return;
   record_.clear();
   text_only_ = true;
   if (is_terminal_) {
+    update_.cleared();
     // Home is the window's top left, where another program begins.
-    screen_out_.append(kCursorHome);
     record_.locate(1 - placement_.window_row(0), 1 - placement_.window_col(0));
   }
 }
 
 void TextScreen::console_locate(std::int32_t row, std::int32_t col) {
-  if (!stdout_is_screen()) {
-    // Not on the screen: there is no window to place it in.
-    separate_stdout_->append(CursorPosition(row, col).bytes());
-    return;
-  }
-  locate(screen_out_, row, col);
-  record_.locate(row, col);
+  // Not on a terminal that is the screen: there is no window to place it in.
+  if (!stdout_is_screen() || !is_terminal_) stdout_buffer().append(CursorPosition(row, col).bytes());
+  if (stdout_is_screen()) record_.locate(row, col);
 }
 
 void TextScreen::write_stdout(SjisText text) {
@@ -85,20 +76,17 @@ void TextScreen::write_stdout(SjisText text) {
   }
 }
 
+void TextScreen::end_frame() {
+  if (is_terminal_) update_.append(record_, placement_, encoder_, screen_out_);
+}
+
+bool TextScreen::take_changed() {
+  if (!is_terminal_) return record_.take_changed();
+  return !screen_out_.empty() || (separate_stdout_ && !separate_stdout_->empty());
+}
+
 void TextScreen::repaint() {
-  if (!is_terminal_) return;
-  screen_out_.append(kClearScreen);
-  for (int row = 1; row <= ScreenRecord::kRows; ++row) {
-    const std::string_view cells = record_.row(row);
-    const std::size_t first = cells.find_first_not_of(' ');
-    if (first == std::string_view::npos) continue;
-    const std::size_t last = cells.find_last_not_of(' ');
-    const auto col = static_cast<std::int64_t>(first) + 1;
-    const SjisText text = cells.substr(first, last - first + 1);
-    locate(screen_out_, row, col);
-    encoder_.append(text.substr(0, placement_.fitting(text, row, col)), screen_out_);
-  }
-  locate(screen_out_, record_.cursor_row(), record_.cursor_col());
+  if (is_terminal_) update_.forget(record_);
 }
 
 std::string_view TextScreen::prompt_line() const {

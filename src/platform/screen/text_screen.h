@@ -1,10 +1,12 @@
-// The text screen the scene draws on: its writes in the terminal's codeset,
-// held until the tick sends them; the console's sequences on standard output,
-// which may lead elsewhere than the screen; and the record of what the screen
-// shows, which tells a change from a rewrite and draws the picture again.
-// It only holds bytes: its owner sends them. On a terminal the picture
-// stands where its placement in the window puts it, and only what fits the
-// window is drawn; the record holds all of it.
+// The text screen the scene draws on, and the record of what it shows,
+// which tells a change from a rewrite and draws the picture again. Its
+// bytes are held until their owner sends them. With no terminal, the screen
+// is a stream: every write goes into it as it comes, in the codeset, with
+// the console's sequences on standard output. On a terminal, the terminal
+// is sent, frame by frame, only what makes it show what the record holds,
+// the picture standing where its placement in the window puts it, and only
+// what fits the window drawn; the record holds all of it. Standard output
+// may lead elsewhere than the screen, and gets the console's sequences.
 #pragma once
 
 #include <cstdint>
@@ -16,6 +18,7 @@
 #include "platform/screen/output_buffer.h"
 #include "platform/screen/picture_placement.h"
 #include "platform/screen/screen_record.h"
+#include "platform/screen/screen_update.h"
 #include "platform/screen/text_encoder.h"
 
 namespace rumo {
@@ -31,7 +34,6 @@ class TextScreen {
   void place_in(WindowSize window);
 
   void set_cursor_mode(std::uint32_t mode);
-  bool cursor_hidden() const { return !record_.cursor_shown(); }
   void bios_locate(std::int32_t row, std::int32_t col);
   void bios_write(SjisText text);
   // On a terminal that is standard output, the cursor goes home with the
@@ -43,10 +45,14 @@ class TextScreen {
   // been given back, at the user's own cursor.
   void write_stdout(SjisText text);
 
-  // Whether what was written since the last call changed what the screen shows.
-  bool take_changed() { return record_.take_changed(); }
-  // On a terminal: clears it, draws the record again and puts the cursor
-  // back where it stood.
+  // The end of a frame: on a terminal, what it changed goes into what is
+  // held for the screen.
+  void end_frame();
+  // Whether what was drawn since the last call changes what the screen
+  // shows: on a terminal, whether anything is held for it after end_frame.
+  bool take_changed();
+  // On a terminal: what it shows is not known any more; the next frame
+  // clears it and draws the record again.
   void repaint();
   // Bytes for the screen that draw nothing of the picture: the width probe's.
   void send_raw(std::string_view bytes) { screen_out_.append(bytes); }
@@ -69,9 +75,7 @@ class TextScreen {
  private:
   bool stdout_is_screen() const { return !separate_stdout_; }
   OutputBuffer& stdout_buffer() { return separate_stdout_ ? *separate_stdout_ : screen_out_; }
-  // Positions at the picture's (row, col) in the window.
-  void locate(OutputBuffer& out, std::int64_t row, std::int64_t col);
-  // What of `text` fits the window, at the cursor.
+  // At the cursor; in the stream too.
   void draw(SjisText text);
 
   TextEncoder& encoder_;
@@ -79,6 +83,7 @@ class TextScreen {
   OutputBuffer screen_out_;
   std::unique_ptr<OutputBuffer> separate_stdout_;
   ScreenRecord record_;
+  ScreenUpdate update_;
   PicturePlacement placement_;
   std::string prompt_below_scene_;
   OutputBuffer last_words_{0};

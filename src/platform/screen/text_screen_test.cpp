@@ -30,6 +30,7 @@ std::vector<std::string> shown(TextScreen& screen, WindowSize window) {
   screen.place_in(window);
   screen.screen_output().clear();
   screen.repaint();
+  screen.end_frame();
   TerminalModel terminal(window.rows, window.cols);
   terminal.write(screen.screen_output().pending());
   return terminal.rows();
@@ -70,11 +71,14 @@ TEST_F(OnATerminal, ASmallerWindowShowsWhatFitsAndTheRecordKeepsTheRest) {
   EXPECT_EQ(shown(screen_, {25, 80}), as_laid_out);
 }
 
-TEST_F(OnATerminal, WritesOutsideTheWindowSendNothingOfTheirText) {
+TEST_F(OnATerminal, WritesOutsideTheWindowSendNothing) {
   screen_.place_in({8, 80});
+  screen_.end_frame();
+  screen_.screen_output().clear();
   screen_.bios_locate(11, 17);
   screen_.bios_write("~  ~");
-  EXPECT_EQ(screen_.screen_output().pending(), "\x1b[11;17H");
+  screen_.end_frame();
+  EXPECT_EQ(screen_.screen_output().pending(), "");
 }
 
 TEST_F(OnATerminal, ThePromptGoesBelowThePictureWhereverItStands) {

@@ -42,7 +42,7 @@ void TerminalOwner::set_prompt_below_scene(std::string_view bytes) {
   prompt_size_ = static_cast<sig_atomic_t>(size);
 }
 
-RawMode TerminalOwner::take(bool hide_cursor, const sigset_t& open_mask) {
+RawMode TerminalOwner::take(const sigset_t& open_mask) {
   if (taken_ == kNotTaken) taken_ = kChangingSettings;
   bool changed = false;
   const RawMode raw = modes_.enter_raw(open_mask, changed);
@@ -57,7 +57,6 @@ RawMode TerminalOwner::take(bool hide_cursor, const sigset_t& open_mask) {
       screen_output_.mark();
       screen_shown_ = kSwitching;
     }
-    if (hide_cursor) screen_output_.append(kHideCursor);
   }
   taken_ = kTaken;
   return raw;

@@ -44,10 +44,9 @@ class TerminalOwner {
   void set_prompt_below_scene(std::string_view bytes);
 
   // Raw mode, as TerminalModes::enter_raw makes it with `open_mask`; then,
-  // on a terminal screen, the alternate screen and, with `hide_cursor`, the
-  // cursor hidden. When raw mode is not set, giving back puts back only what
-  // was changed.
-  RawMode take(bool hide_cursor, const sigset_t& open_mask);
+  // on a terminal screen, the alternate screen. When raw mode is not set,
+  // giving back puts back only what was changed.
+  RawMode take(const sigset_t& open_mask);
   bool taken() const { return taken_ == kTaken; }
   // Async-signal-safe, and done by every way out: `prompt_line`, then the
   // cursor shown, then the user's screen, then the saved settings, each

@@ -1,0 +1,51 @@
+// What a terminal shows of the picture, and the bytes that bring it to what
+// the record holds: only the cells that differ, each run of them after one
+// cursor move, a short stretch of unchanged cells between two runs sent
+// along where that takes fewer bytes than another move. A repaint is the
+// same against a cleared terminal. Nothing is sent for a record that shows
+// what the terminal does.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+#include "platform/screen/output_buffer.h"
+#include "platform/screen/picture_placement.h"
+#include "platform/screen/screen_record.h"
+#include "platform/screen/text_encoder.h"
+
+namespace rumo {
+
+class ScreenUpdate {
+ public:
+  ScreenUpdate() { blank(); }
+
+  // The terminal was cleared, by a clear in the record: the next update
+  // begins with a clear, which homes the cursor, and what was drawn after it
+  // is what it sends.
+  void cleared();
+  // Nothing is known of what the terminal shows any more (it was taken again,
+  // resized, wiped): the next update clears it and draws all of the picture,
+  // with the cursor mode.
+  void forget(ScreenRecord& record);
+  // Appends to `out` what makes the terminal show `record` as `placement`
+  // places it in the window: the clear, the cursor mode where it differs,
+  // then every run of cells that changed, of which only what fits the window
+  // is sent. Takes what the record says was written.
+  void append(ScreenRecord& record, const PicturePlacement& placement, TextEncoder& encoder, OutputBuffer& out);
+
+ private:
+  enum class Cursor { kUnknown, kShown, kHidden };
+
+  void blank();
+  // The changes among the cells `first` to `last` of `row`.
+  void append_row(int row, ScreenRecord::Written written, std::string_view cells, const PicturePlacement& placement,
+                  TextEncoder& encoder, OutputBuffer& out);
+
+  std::array<std::array<char, ScreenRecord::kCols>, ScreenRecord::kRows> shown_;
+  Cursor cursor_ = Cursor::kUnknown;
+  bool clear_pending_ = false;
+};
+
+}  // namespace rumo
