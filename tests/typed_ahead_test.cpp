@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "platform/screen/escape_sequences.h"
 #include "pty_child.h"
 #include "temp_dir.h"
 #include "tmux_session.h"
@@ -62,9 +63,12 @@ TEST_F(TypedAhead, TheCommandLineReadsWhatFollowedTheKeyThatRanIt) {
   const std::size_t before = rumo.output().size();
   rumo.write("ahello\r");
   ASSERT_TRUE(rumo.wait_for([&] { return read_file(runs) == "got:hello\n"; })) << read_file(runs);
-  // The scene again, and then the figure drawn by a later tick: every tick
-  // since the command has looked for a key.
-  ASSERT_TRUE(rumo.read_until(kFirstFrame, before));
+  // The scene set up again, then the clock line, which goes out after the
+  // first tick since the command has looked for a key.
+  const std::size_t handed_over = rumo.output().find(kClearScreen, before);
+  ASSERT_NE(handed_over, std::string::npos);
+  ASSERT_TRUE(rumo.read_until(kStripCharacter, handed_over));
+  ASSERT_TRUE(rumo.read_until("\x1b[1;1H", handed_over)) << ::testing::PrintToString(rumo.output().substr(before));
   EXPECT_EQ(read_file(runs), "got:hello\n");
   rumo.signal(SIGTERM);
   EXPECT_TRUE(killed_by(rumo.wait_exit(), SIGTERM));

@@ -278,12 +278,23 @@ void RealPlatform::pace_tick() {
   if (terminal_.taken()) screen_.end_frame();
   const bool changed = screen_.take_changed();
   const std::int64_t now = clock_.monotonic_ns();
-  const std::int64_t to_next_wall_second = kNsPerSecond - clock_.wall_time().ns;
-  const PaceStep step = pacing_.next(now, changed, to_next_wall_second);
+  const PaceStep step = pacing_.next(now, changed);
   if (step.send_at > now) wait_for_keys(step.send_at);
-  if (changed) follow_unsignalled_resize();
-  send_drawn();
-  wait_for_keys(step.start_at);
+  if (changed) {
+    follow_unsignalled_resize();
+    send_drawn();
+  }
+  const std::int64_t begun = clock_.monotonic_ns();
+  if (step.start_at > begun) {
+    wait_for_keys(step.start_at);
+  } else if (begun - last_look_ns_ >= pacing_.look_interval_ns()) {
+    // Ticks that follow one another with no sleep still look at the keys
+    // now and then.
+    wait_for_keys(begun);
+  } else {
+    act_on_signals();
+  }
+  local_clock_.read_ahead(std::max<std::int64_t>(0, step.due - clock_.monotonic_ns()));
 }
 
 void RealPlatform::wait_for_keys(std::int64_t deadline_ns) {
@@ -292,6 +303,7 @@ void RealPlatform::wait_for_keys(std::int64_t deadline_ns) {
     if (result == WaitResult::kReady || result == WaitResult::kDeadline) break;
     act_on(result, keys_);
   }
+  last_look_ns_ = clock_.monotonic_ns();
   // What came while the program was busy, and was left recorded there.
   act_on_signals();
 }

@@ -122,6 +122,8 @@ class RealPlatform final : public Platform {
   PacingSchedule pacing_;
   LocalClock local_clock_;
   RunningCommand* command_ = nullptr;  // while one runs
+  // When a wait last looked at the keys.
+  std::int64_t last_look_ns_ = 0;
   bool break_checking_ = false;
   enum class WayOut { kNone, kBegun, kSending, kGivingBack };
   WayOut way_out_ = WayOut::kNone;

@@ -104,13 +104,18 @@ INSTANTIATE_TEST_SUITE_P(
                       EscapeCase{"EscapeAloneThenTwoKeys", 15 * kNsPerMs, {kEscapeKey, '[', 'A'}}),
     [](const auto& p) { return std::string(p.param.name); });
 
+// A tick that changed the screen waits for its turn to send it, watching
+// the keys: one typed meanwhile ends the wait at once, and is the next
+// tick's.
 TEST(Waits, AKeyEndsTheTicksWaitAtOnce) {
   PipedPlatform p;
   const std::int64_t start = p.clock.monotonic_ns();
-  // Drawing that changes the screen keeps the ticks on their grid.
-  p.platform->bios_write("a");
-  EXPECT_TRUE(p.tick().empty());
-  p.platform->bios_write("b");
+  for (const char* frame : {"a", "b"}) {
+    p.platform->bios_write(frame);
+    EXPECT_TRUE(p.tick().empty());
+  }
+  ASSERT_EQ(p.clock.monotonic_ns(), start);
+  p.platform->bios_write("c");
   p.clock.at(start + 3 * kNsPerMs, [&] { p.type("x"); });
   EXPECT_EQ(p.tick(), std::vector<std::uint16_t>{'x'});
   EXPECT_EQ(p.clock.monotonic_ns(), start + 3 * kNsPerMs);
@@ -119,54 +124,51 @@ TEST(Waits, AKeyEndsTheTicksWaitAtOnce) {
 struct RunAheadCase {
   const char* name;
   bool twinkle;  // every tick writes the same star form again
-  bool frozen_wall;
   WallTime wall;
-  std::vector<int> bursts;  // the first tick of each run of ticks begun together
 };
 
 class RunAhead : public ::testing::TestWithParam<RunAheadCase> {};
 
-// The wall clock starts a quarter into its second: a second's ticks, 60, run
-// on the monotonic grid from there.
-TEST_P(RunAhead, IdleTicksRunAheadWithinTheirWallClockSecondAndNoFurther) {
+// Ticks that change nothing on the screen cost no sleep: they begin at once,
+// up to kRunAheadNs before their turn, and each reads the clock as of its
+// turn, so that it draws what it would have drawn on time.
+TEST_P(RunAhead, TicksThatChangeNothingBeginAtOnceAndReadTheClockAsOfTheirTurn) {
   const RunAheadCase& c = GetParam();
   PipedPlatform p(c.wall);
-  if (c.frozen_wall) p.clock.freeze_wall();
   const std::int64_t start = p.clock.monotonic_ns();
-  const auto wall_second_at = [&](std::int64_t ns) {
-    return WallTime::normalized(c.wall.seconds, c.wall.ns + (ns - start)).seconds;
-  };
-  std::vector<int> bursts;
-  std::int64_t last_begin = -1;
-  for (int i = 0; i < 150; ++i) {
+  const int at_once = static_cast<int>(kRunAheadNs / kPeriod) + 1;
+  const int ticks = at_once + 100;
+  int begun_later = 0;
+  std::int64_t last_begin = start;
+  for (int i = 0; i < ticks; ++i) {
     p.tick();
     const std::int64_t begun = p.clock.monotonic_ns();
     const std::int64_t due = start + i * kPeriod;
-    if (begun != last_begin) bursts.push_back(i);
-    last_begin = begun;
     EXPECT_LE(begun, due) << "tick " << i;
-    EXPECT_LT(due - begun, kNsPerSecond) << "tick " << i;
-    if (!c.frozen_wall) {
-      EXPECT_EQ(wall_second_at(begun), wall_second_at(due))
-          << "tick " << i << " ran in another second of the wall clock than it was due in";
-    }
+    EXPECT_LE(due - begun, kRunAheadNs) << "tick " << i;
+    if (begun != last_begin) ++begun_later;
+    last_begin = begun;
+    ClockFields read;
+    p.platform->get_time(read);
+    const time_t second = WallTime::normalized(c.wall.seconds, c.wall.ns + (due - start)).seconds;
+    tm on_time{};
+    localtime_r(&second, &on_time);
+    EXPECT_EQ(read.second, on_time.tm_sec) << "tick " << i;
     if (c.twinkle) {
       p.platform->bios_locate(2, 44);
       p.platform->bios_write("\x81\x96");
     }
   }
-  EXPECT_EQ(bursts, c.bursts);
+  EXPECT_EQ(begun_later, ticks - at_once);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Ticks, RunAhead,
-    ::testing::Values(RunAheadCase{"NothingDrawn", false, false, ScriptedClock::kDefaultWall, {0, 46, 106}},
-                      // The first form changes the screen, so the tick after it waits its turn.
-                      RunAheadCase{"TwinkleRewrites", true, false, ScriptedClock::kDefaultWall, {0, 1, 46, 106}},
-                      RunAheadCase{"FrozenWallClock", false, true, ScriptedClock::kDefaultWall, {0, 46, 92, 138}},
+    ::testing::Values(RunAheadCase{"NothingDrawn", false, ScriptedClock::kDefaultWall},
+                      // The first form changes the screen; the forms after it do not.
+                      RunAheadCase{"TwinkleRewrites", true, ScriptedClock::kDefaultWall},
                       // 1969-12-31 23:59:59.25, whose second is a negative count.
-                      RunAheadCase{"WallClockBefore1970", false, false, {-1, 250'000'000}, {0, 46, 106}},
-                      RunAheadCase{"FrozenWallClockBefore1970", false, true, {-1, 250'000'000}, {0, 46, 92, 138}}),
+                      RunAheadCase{"WallClockBefore1970", false, {-1, 250'000'000}}),
     [](const auto& p) { return std::string(p.param.name); });
 
 TEST(Waits, WhatChangesTheScreenGoesOutWhenItsTickWasDueNotEarlier) {
@@ -177,13 +179,13 @@ TEST(Waits, WhatChangesTheScreenGoesOutWhenItsTickWasDueNotEarlier) {
   p.screen_bytes();
   p.platform->bios_write("frame");
   const std::int64_t due_10 = start + 10 * kPeriod;
-  std::string just_before, just_after;
+  std::string just_before;
   p.clock.at(due_10 - 1, [&] { just_before = p.screen_bytes(); });
-  p.clock.at(due_10 + 1, [&] { just_after = p.screen_bytes(); });
   p.tick();
   EXPECT_EQ(just_before, "");
-  EXPECT_EQ(just_after, "frame");
-  EXPECT_EQ(p.clock.monotonic_ns(), start + 11 * kPeriod);
+  EXPECT_EQ(p.screen_bytes(), "frame");
+  // The tick after it begins at once.
+  EXPECT_EQ(p.clock.monotonic_ns(), due_10);
 }
 
 // The platform on a pseudo-terminal of its own; nothing of the test
@@ -214,14 +216,22 @@ TEST(Waits, AContinueAfterAStopNeverSeenTakesTheTerminalAgain) {
     // What a shell does to a terminal while the program it ran is stopped.
     tcsetattr(slave, TCSANOW, &cooked);
     raise(SIGCONT);
-    platform.pace_tick();
+    // The next sleep lets it in: the one before the second frame goes out.
+    for (const char* frame : {"c", "d"}) {
+      platform.bios_locate(5, 1);
+      platform.bios_write(frame);
+      platform.pace_tick();
+    }
     termios now{};
     tcgetattr(slave, &now);
     EXPECT_EQ(now.c_lflag & (ICANON | ECHO), 0u);
     // Taken again, on the alternate screen, and the picture drawn again.
-    const std::string taken_again = read_available(master);
-    EXPECT_TRUE(taken_again.starts_with(kAlternateScreenOn)) << ::testing::PrintToString(taken_again);
-    EXPECT_EQ(screen_of(taken_again)[2], "   ab");
+    const std::string sent = read_available(master);
+    const std::size_t taken_again = sent.find(kAlternateScreenOn);
+    ASSERT_NE(taken_again, std::string::npos) << ::testing::PrintToString(sent);
+    const std::vector<std::string> screen = screen_of(sent.substr(taken_again));
+    EXPECT_EQ(screen[2], "   ab");
+    EXPECT_EQ(screen[4], "d");
   }
   close(master);
   close(slave);

@@ -24,15 +24,25 @@ void append_two_digits(FixedText<N>& text, std::uint16_t value) {
   append_decimal(text, value);
 }
 
+// The fields a clock line shows: all but the second.
+bool same_line(const ClockFields& a, const ClockFields& b) {
+  return a.year == b.year && a.month == b.month && a.day == b.day && a.weekday == b.weekday && a.hour == b.hour &&
+         a.minute == b.minute;
+}
+
 }  // namespace
 
 // The new line covers only its own columns, so a line shorter than the one
-// shown is followed by blanks over the rest of the old one.
+// shown is followed by blanks over the rest of the old one. The text is
+// built only when what it shows may differ from what was shown: the line
+// shown was built from the fields kept with it.
 void Scene::update_clock() {
-  work_line.clear();
   ClockFields now;
   platform_.get_date(now);
   platform_.get_time(now);
+  if (!shown_clock.empty() && same_line(now, shown_clock_fields_)) return;
+  shown_clock_fields_ = now;
+  work_line.clear();
   append_decimal(work_line, now.year);
   work_line.append("/");
   append_decimal(work_line, now.month);

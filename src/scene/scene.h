@@ -100,6 +100,8 @@ class Scene {
   void drift_move(const DriftLines& lines, void (Scene::*step)());
 
   Platform& platform_;
+  // What shown_clock was built from, while it is not empty.
+  ClockFields shown_clock_fields_;
 };
 
 }  // namespace rumo

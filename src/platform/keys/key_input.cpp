@@ -46,6 +46,7 @@ WaitResult KeyInput::read_ready(Reading reading) {
 }
 
 WaitResult KeyInput::wait_once(std::int64_t deadline_ns, Reading reading) {
+  looked_ = false;
   const WaitResult result = waiter_.wait_for(watched_fd(), POLLIN, deadline_ns);
   switch (result) {
     case WaitResult::kReady:
@@ -67,7 +68,6 @@ WaitResult KeyInput::wait_once(std::int64_t deadline_ns, Reading reading) {
 }
 
 WaitResult KeyInput::wait_for_bytes(std::int64_t deadline_ns) {
-  looked_ = false;
   if (!reader_.pending().empty()) {
     const WaitResult result = waiter_.wait_for(kNoDescriptor, 0, clock_.monotonic_ns());
     if (result == WaitResult::kFailed) return fail("cannot wait for input", waiter_.error());
@@ -102,7 +102,6 @@ KeyInput::Key KeyInput::poll(bool break_checking) {
       return {Kind::kWaitEnded, 0, result};
     }
   }
-  looked_ = false;
   if (lone_lead_byte()) {
     if (const WaitResult result = wait_once(clock_.monotonic_ns()); ends_a_look(result)) {
       return {Kind::kWaitEnded, 0, result};
@@ -117,10 +116,13 @@ KeyInput::Key KeyInput::poll(bool break_checking) {
     reader_.consume(key.consumed);
     switch (key.kind) {
       case ParsedKey::Kind::kKey:
+        // Another may have come after it.
+        looked_ = false;
         return {Kind::kKey, key.code};
       case ParsedKey::Kind::kNone:
         return {Kind::kNone};
       case ParsedKey::Kind::kBreak:
+        looked_ = false;
         return {Kind::kBreak};
       case ParsedKey::Kind::kNeedMore:
         if (const WaitResult result = wait_once(deadline); ends_a_look(result)) return {Kind::kWaitEnded, 0, result};

@@ -98,7 +98,7 @@ class KeyInput {
   Waiter& waiter_;
   Clock& clock_;
   // The last wait watched the input up to its deadline and found nothing,
-  // so the next poll need not look again.
+  // and no key has been taken since, so a poll need not look again.
   bool looked_ = false;
   std::size_t outstanding_ = 0;
   std::int64_t answers_due_ns_ = 0;

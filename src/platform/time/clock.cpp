@@ -43,7 +43,8 @@ std::int64_t RealClock::sleep_allowance_ns(std::int64_t deadline_ns) {
 void allow_timer_slack_ns(std::int64_t slack_ns) { prctl(PR_SET_TIMERSLACK, static_cast<unsigned long>(slack_ns)); }
 
 const tm& LocalClock::now() {
-  const auto second = static_cast<time_t>(clock_.wall_time().seconds);
+  const WallTime wall = clock_.wall_time();
+  const auto second = static_cast<time_t>(WallTime::normalized(wall.seconds, wall.ns + ahead_ns_).seconds);
   if (second != second_) {
     localtime_r(&second, &fields_);
     second_ = second;

@@ -63,11 +63,15 @@ class LocalClock {
   explicit LocalClock(Clock& clock) : clock_(clock) {}
   void read_date(ClockFields& fields);
   void read_time(ClockFields& fields);
+  // From now on, readings are of the time `ahead_ns` later than the clock
+  // says: that of a tick due then.
+  void read_ahead(std::int64_t ahead_ns) { ahead_ns_ = ahead_ns; }
 
  private:
   const tm& now();
 
   Clock& clock_;
+  std::int64_t ahead_ns_ = 0;
   std::optional<time_t> second_;
   tm fields_{};
 };

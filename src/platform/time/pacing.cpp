@@ -19,12 +19,11 @@ std::int64_t PacingSchedule::next_due(std::int64_t now_ns) {
   return due;
 }
 
-PaceStep PacingSchedule::next(std::int64_t now_ns, bool changed_screen, std::int64_t run_ahead_ns) {
-  if (!paced()) return {now_ns, now_ns};
+PaceStep PacingSchedule::next(std::int64_t now_ns, bool changed_screen) {
+  if (!paced()) return {now_ns, now_ns, now_ns};
   const std::int64_t due = next_due(now_ns);
-  if (changed_screen) return {std::max(now_ns, due - period_ns_), due};
-  if (due - now_ns < run_ahead_ns) return {now_ns, now_ns};
-  return {now_ns, due};
+  const std::int64_t send_at = changed_screen ? std::max(now_ns, due - period_ns_) : now_ns;
+  return {send_at, std::max(send_at, due - kRunAheadNs), due};
 }
 
 }  // namespace rumo

@@ -6,12 +6,20 @@
 
 namespace rumo {
 
-// When a tick sends out what the tick before it left drawn, and when it
-// begins itself.
+// When a tick sends out what the tick before it left drawn, when it begins
+// itself, and when it is due: a tick that begins early reads the clock as
+// of then, so that it draws what it would have drawn on time.
 struct PaceStep {
   std::int64_t send_at;
   std::int64_t start_at;
+  std::int64_t due;
 };
+
+// How far ahead of its turn a tick may begin: well past the longest wait of
+// the choreography, so that a wait whose ticks change nothing on the screen
+// costs no wake-up, and short enough that a window too small to show any
+// change still sleeps.
+inline constexpr std::int64_t kRunAheadNs = 10'000'000'000;
 
 class PacingSchedule {
  public:
@@ -24,12 +32,14 @@ class PacingSchedule {
   std::int64_t next_due(std::int64_t now_ns);
   // The next step for a tick starting at `now_ns`. What changed the screen
   // goes out when the tick it follows was due, so the screen changes on the
-  // grid, and the next tick begins on its turn. A tick that follows one
-  // which left the screen as it was may begin at once, when it is due less
-  // than `run_ahead_ns` from now: within the current second of the wall
-  // clock, the clock fields it reads are the same whenever it runs. Moves
-  // the schedule on by one period.
-  PaceStep next(std::int64_t now_ns, bool changed_screen, std::int64_t run_ahead_ns);
+  // grid; the next tick then begins at once, up to kRunAheadNs before its
+  // turn, and what it draws waits for that turn in its own next step. So
+  // ticks that change nothing cost no sleep. Moves the schedule on by one
+  // period.
+  PaceStep next(std::int64_t now_ns, bool changed_screen);
+  // How long the ticks may follow one another without a look at the
+  // keyboard, where no sleep looks at it: unpaced, none.
+  std::int64_t look_interval_ns() const { return period_ns_; }
   // The next tick is due at once and the ones after it count from there.
   void restart() { restart_ = true; }
 

@@ -47,34 +47,40 @@ TEST(PacingSchedule, RestartMakesTheNextTickDueAtOnce) {
 struct Step {
   std::int64_t now;
   bool changed_screen;
-  std::int64_t run_ahead;
   std::int64_t send_at;
   std::int64_t start_at;
+  std::int64_t due;
 };
 
-TEST(PacingSchedule, ChangesGoOutWhenTheirTickWasDueAndIdleTicksRunAheadWithinTheLimit) {
+TEST(PacingSchedule, ChangesGoOutWhenTheirTickWasDueAndTicksBeginAtOnce) {
   PacingSchedule schedule(100);  // 10 ms a tick
   const std::vector<Step> steps = {
-      {0, true, 1000 * kMs, 0, 0},                 // the scene just set up goes out at once
-      {1 * kMs, true, 1000 * kMs, 1 * kMs, 10 * kMs},  // a frame: out now, the tick on its turn
-      {10 * kMs, false, 25 * kMs, 10 * kMs, 10 * kMs},  // nothing changed: due at 20, within the limit
-      {10 * kMs, false, 25 * kMs, 10 * kMs, 10 * kMs},  // due at 30, still within it
-      {10 * kMs, false, 25 * kMs, 10 * kMs, 40 * kMs},  // due at 40: waits for its turn
-      {40 * kMs, false, 5 * kMs, 40 * kMs, 50 * kMs},   // a limit shorter than a period: no running ahead
-      {50 * kMs, false, 1000 * kMs, 50 * kMs, 50 * kMs},
-      {50 * kMs, true, 1000 * kMs, 60 * kMs, 70 * kMs},  // what the early tick drew waits until it was due
+      {0, true, 0, 0, 0},                   // the scene just set up goes out at once
+      {1 * kMs, true, 1 * kMs, 1 * kMs, 10 * kMs},  // what the first tick drew: out now, as it is late
+      {1 * kMs, false, 1 * kMs, 1 * kMs, 20 * kMs},  // nothing changed: the next begins at once
+      {1 * kMs, true, 20 * kMs, 20 * kMs, 30 * kMs},  // what the early tick drew waits until it was due
+      {20 * kMs, false, 20 * kMs, 20 * kMs, 40 * kMs},
   };
   for (const Step& step : steps) {
-    const PaceStep got = schedule.next(step.now, step.changed_screen, step.run_ahead);
+    const PaceStep got = schedule.next(step.now, step.changed_screen);
     EXPECT_EQ(got.send_at, step.send_at) << "at " << step.now;
     EXPECT_EQ(got.start_at, step.start_at) << "at " << step.now;
+    EXPECT_EQ(got.due, step.due) << "at " << step.now;
   }
+}
+
+TEST(PacingSchedule, NoTickBeginsFurtherAheadOfItsTurnThanTheLimit) {
+  PacingSchedule schedule(1);  // a second a tick
+  std::vector<std::int64_t> starts;
+  for (int i = 0; i < 13; ++i) starts.push_back(schedule.next(0, false).start_at);
+  EXPECT_EQ(starts, (std::vector<std::int64_t>{0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, kSecond, 2 * kSecond}));
+  EXPECT_EQ(kRunAheadNs, 10 * kSecond);
 }
 
 TEST(PacingSchedule, RestartEndsRunningAhead) {
   PacingSchedule schedule(100);
-  schedule.next(0, true, kSecond);
-  schedule.next(1 * kMs, false, kSecond);  // early
+  schedule.next(0, true);
+  schedule.next(1 * kMs, false);  // early
   schedule.restart();
   std::vector<std::int64_t> due;
   for (int i = 0; i < 3; ++i) due.push_back(schedule.next_due(5 * kMs));
@@ -85,7 +91,7 @@ TEST(PacingSchedule, UnpacedIsAlwaysDueNow) {
   PacingSchedule schedule(0);
   EXPECT_FALSE(schedule.paced());
   EXPECT_EQ(due_times(schedule, {7, 7, 9}), (std::vector<std::int64_t>{7, 7, 9}));
-  EXPECT_EQ(schedule.next(11, false, kSecond).start_at, 11);
+  EXPECT_EQ(schedule.next(11, false).start_at, 11);
 }
 
 }  // namespace
