@@ -150,7 +150,7 @@ TEST(RealPlatform, KeysAreReadFromTheTerminal) {
   // An arrow key, DEL, a UTF-8 character, a late cursor report, Ctrl-C
   // before break checking, a plain letter.
   child.write("\x1b[A\x7f\xC3\xA9\x1b[5;7R\x03x");
-  ASSERT_TRUE(child.read_until("[120]"));
+  ASSERT_TRUE(child.read_until("[120]")) << ::testing::PrintToString(child.output());
   child.write("q");
   EXPECT_TRUE(exited_with(child.wait_exit(), 0));
   EXPECT_EQ(screen_of(child.output())[0], "ready[27][27][233][3][120][113]") << child.output();

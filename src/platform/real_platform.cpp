@@ -105,6 +105,9 @@ bool RealPlatform::poll_key() {
     switch (key.kind) {
       case KeyInput::Key::Kind::kKey:
         last_key_ = key.code;
+        // Acted on at once: what it draws goes out now, whatever turn the
+        // ticks run ahead of.
+        pacing_.restart();
         return true;
       case KeyInput::Key::Kind::kNone:
         return false;
@@ -287,7 +290,7 @@ void RealPlatform::pace_tick() {
   const std::int64_t begun = clock_.monotonic_ns();
   if (step.start_at > begun) {
     wait_for_keys(step.start_at);
-  } else if (begun - last_look_ns_ >= pacing_.look_interval_ns()) {
+  } else if (begun - last_look_ns_ >= kKeyLookIntervalNs) {
     // Ticks that follow one another with no sleep still look at the keys
     // now and then.
     wait_for_keys(begun);

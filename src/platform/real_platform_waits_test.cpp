@@ -90,11 +90,13 @@ TEST_P(EscapeWindow, TheRestOfASequenceCountsWithinTenMillisecondsOfTheEscape) {
   p.type("\x1b");
   p.clock.at(start + GetParam().rest_after, [&] { p.type("[A"); });
   std::vector<std::uint16_t> keys;
-  for (char frame : {'1', '2', '3'}) {
-    // Drawing that changes the screen keeps the ticks on their grid.
+  // Drawing that changes the screen keeps the ticks on their grid, past the
+  // rest of the sequence.
+  for (char frame : {'1', '2', '3', '4', '5'}) {
     p.platform->bios_write({&frame, 1});
     for (std::uint16_t key : p.tick()) keys.push_back(key);
   }
+  ASSERT_GT(p.clock.monotonic_ns(), start + GetParam().rest_after);
   EXPECT_EQ(keys, GetParam().keys);
 }
 

@@ -70,6 +70,12 @@ class FakePlatform final : public Platform {
   void stop_after(std::uint64_t limit) { tick_limit_ = limit; }
   // The terminal's window, 80 x 25 unless said otherwise.
   void place_in(WindowSize window) { screen_.place_in(window); }
+  // The columns the terminal gives a character of East Asian ambiguous
+  // width, 1 unless said otherwise; before anything is drawn.
+  void set_ambiguous_width(int columns) { encoder_.set_ambiguous_width(columns); }
+  // What a stop and `fg`, a resize or a wipe of the terminal make the
+  // program do: the picture is drawn again whole with the next tick.
+  void repaint() { screen_.repaint(); }
   // Called at the start of every tick, before it counts, with the screen as
   // the ticks so far left it.
   std::function<void(const FakePlatform&)> on_tick;

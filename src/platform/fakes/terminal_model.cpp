@@ -21,19 +21,20 @@ bool is_half_width_katakana(wchar_t c) { return c >= 0xFF61 && c <= 0xFF9F; }
 }  // namespace
 
 TerminalModel::TerminalModel(int rows, int cols, int ambiguous_width)
-    : rows_(rows), cols_(cols), ambiguous_width_(ambiguous_width) {
+    : rows_(rows), cols_(cols), ambiguous_width_(ambiguous_width), utf8_(newlocale(LC_CTYPE_MASK, "C.UTF-8", nullptr)) {
   clear();
 }
 
+TerminalModel::~TerminalModel() { freelocale(utf8_); }
+
 int TerminalModel::columns_of(std::string_view character) const {
-  const locale_t utf8 = newlocale(LC_CTYPE_MASK, "C.UTF-8", nullptr);
-  const locale_t previous = uselocale(utf8);
+  if (character.size() == 1) return 1;
+  const locale_t previous = uselocale(utf8_);
   wchar_t wide = 0;
   std::mbstate_t state{};
   const std::size_t used = std::mbrtowc(&wide, character.data(), character.size(), &state);
   const int width = used == character.size() ? wcwidth(wide) : 1;
   uselocale(previous);
-  freelocale(utf8);
   if (width == 2) return 2;
   return wide >= 0x80 && !is_half_width_katakana(wide) ? ambiguous_width_ : 1;
 }

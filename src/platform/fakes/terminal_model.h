@@ -7,6 +7,8 @@
 // are read and ignored; nothing wraps.
 #pragma once
 
+#include <locale.h>
+
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,6 +20,9 @@ class TerminalModel {
   // `ambiguous_width`: the columns of a character the C library gives one
   // column that is neither ASCII nor half-width katakana.
   TerminalModel(int rows, int cols, int ambiguous_width = 1);
+  ~TerminalModel();
+  TerminalModel(const TerminalModel&) = delete;
+  TerminalModel& operator=(const TerminalModel&) = delete;
 
   void write(std::string_view bytes);
   void clear();
@@ -34,6 +39,7 @@ class TerminalModel {
   int rows_;
   int cols_;
   int ambiguous_width_;
+  locale_t utf8_;
   std::vector<std::vector<std::string>> cells_;
   int row_ = 1;
   int col_ = 1;

@@ -97,6 +97,8 @@ bool KeyInput::lone_lead_byte() const {
 
 KeyInput::Key KeyInput::poll(bool break_checking) {
   using Kind = Key::Kind;
+  // The tick without a key, which is nearly every tick.
+  if (looked_ && reader_.pending().empty()) return {Kind::kNone};
   if (!looked_ && reader_.pending().empty()) {
     if (const WaitResult result = wait_once(clock_.monotonic_ns()); ends_a_look(result)) {
       return {Kind::kWaitEnded, 0, result};

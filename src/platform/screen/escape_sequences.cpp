@@ -16,4 +16,14 @@ CursorPosition::CursorPosition(std::int64_t row, std::int64_t col) {
   size_ = static_cast<std::size_t>(out - text_.data());
 }
 
+std::size_t CursorPosition::size_of(std::int64_t row, std::int64_t col) {
+  const auto digits = [](std::int64_t value) {
+    std::size_t count = 1;
+    for (; value >= 10; value /= 10) ++count;
+    return count;
+  };
+  constexpr std::size_t kEscapeBracketSemicolonH = 4;
+  return kEscapeBracketSemicolonH + digits(row) + digits(col);
+}
+
 }  // namespace rumo

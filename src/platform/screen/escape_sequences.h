@@ -29,6 +29,8 @@ class CursorPosition {
  public:
   CursorPosition(std::int64_t row, std::int64_t col);
   std::string_view bytes() const { return {text_.data(), size_}; }
+  // How many bytes it takes, for values from 0 on.
+  static std::size_t size_of(std::int64_t row, std::int64_t col);
 
  private:
   std::array<char, 2 + 20 + 1 + 20 + 1> text_;

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/screen/text_encoder.h"
+#include "platform/screen/shift_jis.h"
 
 namespace rumo {
 

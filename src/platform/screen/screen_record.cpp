@@ -1,16 +1,128 @@
 #include "platform/screen/screen_record.h"
 
 #include <algorithm>
+#include <cstring>
 #include <utility>
 
-namespace rumo {
+#include "platform/screen/shift_jis.h"
 
-void ScreenRecord::locate(std::int64_t row, std::int64_t col) {
-  row_ = row;
-  col_ = col;
+namespace rumo {
+namespace {
+
+// What a text holds: a byte below the blank, which may move the cursor
+// instead of filling a cell, or one above ASCII, which may be part of a
+// double-byte character.
+struct TextBytes {
+  bool control = false;
+  bool beyond_ascii = false;
+};
+
+// Eight bytes at a time: the ripple line is 44 bytes, written every ride
+// step. A byte below 0x20 borrows into its top bit when 0x20 is taken from
+// it, which no byte at or above 0x80 does as well as keeping its own.
+TextBytes bytes_of(std::string_view text) {
+  constexpr std::uint64_t kEachByte = 0x0101010101010101;
+  constexpr std::uint64_t kTopBits = 0x80 * kEachByte;
+  std::uint64_t below = 0, beyond = 0;
+  std::size_t i = 0;
+  for (; i + sizeof(std::uint64_t) <= text.size(); i += sizeof(std::uint64_t)) {
+    std::uint64_t word;
+    std::memcpy(&word, text.data() + i, sizeof word);
+    below |= (word - 0x20 * kEachByte) & ~word & kTopBits;
+    beyond |= word & kTopBits;
+  }
+  TextBytes found = {below != 0, beyond != 0};
+  for (; i < text.size(); ++i) {
+    const auto b = static_cast<unsigned char>(text[i]);
+    found.control |= b < 0x20;
+    found.beyond_ascii |= b >= 0x80;
+  }
+  return found;
 }
 
-void ScreenRecord::write(std::string_view bytes) {
+// What a byte may be in Shift-JIS, looked up: a bit for a lead byte, and
+// one for a byte that may follow it.
+constexpr std::uint8_t kLead = 1;
+constexpr std::uint8_t kTrail = 2;
+constexpr std::array<std::uint8_t, 256> kByteKinds = [] {
+  std::array<std::uint8_t, 256> kinds{};
+  for (int b = 0; b < 256; ++b) {
+    const auto byte = static_cast<unsigned char>(b);
+    kinds[byte] = static_cast<std::uint8_t>((is_sjis_lead_byte(byte) ? kLead : 0) | (is_sjis_trail_byte(byte) ? kTrail : 0));
+  }
+  return kinds;
+}();
+
+// Any of `count` flags set, eight at a time.
+bool any_set(const bool* flags, std::size_t count) {
+  std::uint64_t set = 0;
+  std::size_t i = 0;
+  for (; i + sizeof(std::uint64_t) <= count; i += sizeof(std::uint64_t)) {
+    std::uint64_t word;
+    std::memcpy(&word, flags + i, sizeof word);
+    set |= word;
+  }
+  for (; i < count; ++i) set |= static_cast<std::uint64_t>(flags[i]);
+  return set != 0;
+}
+
+}  // namespace
+
+void ScreenRecord::mark_written(int row, int first, int last) {
+  Written& written = written_[static_cast<std::size_t>(row - 1)];
+  if (written.first == 0) {
+    written = {first, last};
+  } else {
+    written.first = std::min(written.first, first);
+    written.last = std::max(written.last, last);
+  }
+  written_rows_ |= 1u << (row - 1);
+}
+
+void ScreenRecord::put(std::size_t row, std::size_t col, char byte, bool second_half) {
+  char& cell = cells_[row][col];
+  changed_ |= cell != byte || second_halves_[row][col] != second_half;
+  cell = byte;
+  second_halves_[row][col] = second_half;
+}
+
+void ScreenRecord::write_character(char lead, char trail) {
+  const auto row = static_cast<std::size_t>(row_ - 1), col = static_cast<std::size_t>(col_ - 1);
+  mark_written(static_cast<int>(row_), static_cast<int>(col_), static_cast<int>(col_ + 1));
+  put(row, col, lead, false);
+  put(row, col + 1, trail, true);
+  col_ += 2;
+}
+
+void ScreenRecord::write_text(std::string_view bytes) {
+  const auto size = static_cast<std::int64_t>(bytes.size());
+  // Most writes fall in one row of the grid and hold no control byte.
+  const TextBytes text = bytes_of(bytes);
+  if (size > 0 && row_ >= 1 && row_ <= kRows && col_ >= 1 && col_ + size - 1 <= kCols && !text.control) {
+    mark_written(static_cast<int>(row_), static_cast<int>(col_), static_cast<int>(col_ + size - 1));
+    char* const cells = cells_[static_cast<std::size_t>(row_ - 1)].data() + (col_ - 1);
+    bool* const halves = second_halves_[static_cast<std::size_t>(row_ - 1)].data() + (col_ - 1);
+    col_ += size;
+    if (!text.beyond_ascii) {
+      changed_ |= std::memcmp(bytes.data(), cells, bytes.size()) != 0 || any_set(halves, bytes.size());
+      std::copy(bytes.begin(), bytes.end(), cells);
+      std::fill(halves, halves + size, false);
+      return;
+    }
+    bool after_lead = false;
+    bool changed = false;
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+      const std::uint8_t kind = kByteKinds[static_cast<unsigned char>(bytes[i])];
+      const bool second_half = after_lead & ((kind & kTrail) != 0);
+      after_lead = !second_half & ((kind & kLead) != 0);
+      changed |= (cells[i] != bytes[i]) | (halves[i] != second_half);
+      cells[i] = bytes[i];
+      halves[i] = second_half;
+    }
+    changed_ |= changed;
+    return;
+  }
+  bool after_lead = false;
   for (char byte : bytes) {
     switch (byte) {
       case '\r':
@@ -22,18 +134,12 @@ void ScreenRecord::write(std::string_view bytes) {
       case '\a':
         continue;
     }
+    const auto b = static_cast<unsigned char>(byte);
+    const bool second_half = after_lead && is_sjis_trail_byte(b);
+    after_lead = !second_half && is_sjis_lead_byte(b);
     if (row_ >= 1 && row_ <= kRows && col_ >= 1 && col_ <= kCols) {
-      char& cell = cells_[row_ - 1][col_ - 1];
-      changed_ |= cell != byte;
-      cell = byte;
-      Written& written = written_[row_ - 1];
-      const int col = static_cast<int>(col_);
-      if (written.first == 0) {
-        written = {col, col};
-      } else {
-        written.first = std::min(written.first, col);
-        written.last = std::max(written.last, col);
-      }
+      put(static_cast<std::size_t>(row_ - 1), static_cast<std::size_t>(col_ - 1), byte, second_half);
+      mark_written(static_cast<int>(row_), static_cast<int>(col_), static_cast<int>(col_));
     } else {
       // A window larger than the record may show it.
       changed_ = true;
@@ -44,6 +150,7 @@ void ScreenRecord::write(std::string_view bytes) {
 
 void ScreenRecord::clear() {
   for (auto& row : cells_) row.fill(' ');
+  for (auto& row : second_halves_) row.fill(false);
   changed_ = true;
 }
 
@@ -58,8 +165,14 @@ bool ScreenRecord::take_changed() {
   return changed;
 }
 
-ScreenRecord::Written ScreenRecord::take_written(int row) { return std::exchange(written_[row - 1], {}); }
+ScreenRecord::Written ScreenRecord::take_written(int row) {
+  written_rows_ &= ~(1u << (row - 1));
+  return std::exchange(written_[static_cast<std::size_t>(row - 1)], {});
+}
 
-void ScreenRecord::all_written() { written_.fill({1, kCols}); }
+void ScreenRecord::all_written() {
+  written_.fill({1, kCols});
+  written_rows_ = (1u << kRows) - 1;
+}
 
 }  // namespace rumo

@@ -1,13 +1,17 @@
 // What the screen shows: the byte each cell of a 25 x 80 grid was last
-// written with, and where the cursor stands. It follows the screen, so a
-// write can be told apart from a rewrite of what is already there, and it
-// keeps, row by row, which cells were written since they were last taken,
-// so that what changed can be found without looking at every cell.
+// written with, which cells hold the second byte of a double-byte character,
+// and where the cursor stands. It follows the screen, so a write can be told
+// apart from a rewrite of what is already there, and it keeps which cells of
+// which rows were written since they were last taken, so that what changed
+// can be found without looking at every cell.
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <span>
 #include <string_view>
+
+#include "platform/screen/shift_jis.h"
 
 namespace rumo {
 
@@ -18,7 +22,7 @@ class ScreenRecord {
   static constexpr int kCols = 80;
 
   // The columns of a row written since they were last taken, first to last;
-  // empty when first is 0.
+  // none when first is 0.
   struct Written {
     int first = 0;
     int last = 0;
@@ -26,17 +30,34 @@ class ScreenRecord {
 
   ScreenRecord() { clear(); }
 
-  void locate(std::int64_t row, std::int64_t col);
+  void locate(std::int64_t row, std::int64_t col) {
+    row_ = row;
+    col_ = col;
+  }
   // Writes at the cursor and moves it on; what falls outside the grid is not
   // kept. A carriage return and a line feed move the cursor as a terminal's
-  // do, and a bell shows nothing.
-  void write(std::string_view bytes);
+  // do, and a bell shows nothing. A double-byte character is one within the
+  // text written.
+  void write(std::string_view bytes) {
+    // The commonest write of all, which the pedal flicker makes sixteen
+    // times a ride step: one double-byte character inside the grid.
+    if (bytes.size() == 2 && row_ >= 1 && row_ <= kRows && col_ >= 1 && col_ < kCols &&
+        is_sjis_lead_byte(static_cast<unsigned char>(bytes[0])) &&
+        is_sjis_trail_byte(static_cast<unsigned char>(bytes[1]))) {
+      write_character(bytes[0], bytes[1]);
+    } else {
+      write_text(bytes);
+    }
+  }
   // Every cell blank; the cursor stays where it was.
   void clear();
   void show_cursor(bool shown);
 
   // Whether anything visible has changed since the last call.
   bool take_changed();
+  // The rows written since they were last taken, a bit for each, row 1 the
+  // lowest.
+  std::uint32_t written_rows() const { return written_rows_; }
   // What of `row` was written since the last call for it, which forgets it.
   Written take_written(int row);
   // Every cell counts as written, as for a screen that shows nothing yet.
@@ -47,10 +68,21 @@ class ScreenRecord {
   std::int64_t cursor_col() const { return col_; }
   // The kCols bytes of a row, 1 to kRows.
   std::string_view row(int row) const { return {cells_[row - 1].data(), kCols}; }
+  // For each cell of a row, whether it holds the second byte of a
+  // double-byte character.
+  std::span<const bool, kCols> second_halves(int row) const { return second_halves_[row - 1]; }
 
  private:
+  void write_character(char lead, char trail);
+  void write_text(std::string_view bytes);
+  // One byte, into a cell of the grid counted from 0.
+  void put(std::size_t row, std::size_t col, char byte, bool second_half);
+  void mark_written(int row, int first, int last);
+
   std::array<std::array<char, kCols>, kRows> cells_;
+  std::array<std::array<bool, kCols>, kRows> second_halves_{};
   std::array<Written, kRows> written_{};
+  std::uint32_t written_rows_ = 0;
   std::int64_t row_ = 1;
   std::int64_t col_ = 1;
   bool cursor_shown_ = true;

@@ -39,9 +39,9 @@ class ScreenUpdate {
   enum class Cursor { kUnknown, kShown, kHidden };
 
   void blank();
-  // The changes among the cells `first` to `last` of `row`.
-  void append_row(int row, ScreenRecord::Written written, std::string_view cells, const PicturePlacement& placement,
-                  TextEncoder& encoder, OutputBuffer& out);
+  // The changes among the cells of `row` that were written.
+  void append_row(const ScreenRecord& record, int row, ScreenRecord::Written written,
+                  const PicturePlacement& placement, TextEncoder& encoder, OutputBuffer& out);
 
   std::array<std::array<char, ScreenRecord::kCols>, ScreenRecord::kRows> shown_;
   Cursor cursor_ = Cursor::kUnknown;

@@ -7,6 +7,8 @@ namespace rumo {
 namespace {
 
 const iconv_t kNoConverter = reinterpret_cast<iconv_t>(-1);
+constexpr char kFirstPrintable = 0x20;
+constexpr char kLastPrintable = 0x7E;
 
 std::string target_of(Codeset codeset, std::string_view name) {
   switch (codeset) {
@@ -29,6 +31,18 @@ TextEncoder::TextEncoder(std::string_view codeset_name)
                      ? kNoConverter
                      : iconv_open(target_of(codeset_, codeset_name).c_str(), "CP932")) {
   if (codeset_ == Codeset::kUtf8) utf8_locale_ = newlocale(LC_CTYPE_MASK, "C.UTF-8", nullptr);
+  bool unchanged = true;
+  for (char c = kFirstPrintable; c <= kLastPrintable; ++c) {
+    const SjisText one(&c, 1);
+    unchanged = unchanged && glyph(one) == one && encoded_size(one) == 1;
+  }
+  ascii_unchanged_ = unchanged;
+}
+
+std::size_t TextEncoder::ascii_run(SjisText text) const {
+  std::size_t run = 0;
+  while (run < text.size() && text[run] >= kFirstPrintable && text[run] <= kLastPrintable) ++run;
+  return run;
 }
 
 TextEncoder::~TextEncoder() {
@@ -129,6 +143,11 @@ std::size_t TextEncoder::encoded_size(SjisText text) {
   if (codeset_ == Codeset::kShiftJis) return text.size();
   std::size_t size = 0;
   while (!text.empty()) {
+    if (const std::size_t run = ascii_unchanged_ ? ascii_run(text) : 0; run > 0) {
+      size += run;
+      text.remove_prefix(run);
+      continue;
+    }
     std::size_t length = 0;
     size += entry(text, length).size;
     text.remove_prefix(length);
@@ -142,6 +161,11 @@ void TextEncoder::append(SjisText text, OutputBuffer& out) {
     return;
   }
   while (!text.empty()) {
+    if (const std::size_t run = ascii_unchanged_ ? ascii_run(text) : 0; run > 0) {
+      out.append(text.substr(0, run));
+      text.remove_prefix(run);
+      continue;
+    }
     std::size_t length = 0;
     const Entry& e = entry(text, length);
     out.append({e.bytes, e.size});

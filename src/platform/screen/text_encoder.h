@@ -15,14 +15,10 @@
 
 #include "platform/screen/codeset.h"
 #include "platform/screen/output_buffer.h"
+#include "platform/screen/shift_jis.h"
 #include "platform/platform.h"
 
 namespace rumo {
-
-// The bytes that open a double-byte Shift-JIS character, and those that may
-// follow such a byte.
-inline bool is_sjis_lead_byte(unsigned char b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
-inline bool is_sjis_trail_byte(unsigned char b) { return b >= 0x40 && b <= 0xFC && b != 0x7F; }
 
 class TextEncoder {
  public:
@@ -64,9 +60,13 @@ class TextEncoder {
   bool convert(SjisText sjis, Entry& e) const;
   void pad(Entry& e) const;
   int library_width(std::string_view utf8) const;
+  // How many bytes from the front of `text` are printable ASCII.
+  std::size_t ascii_run(SjisText text) const;
 
   Codeset codeset_;
   iconv_t converter_;
+  // Printable ASCII comes out as it goes in, so runs of it are copied whole.
+  bool ascii_unchanged_ = false;
   locale_t utf8_locale_ = nullptr;
   int ambiguous_width_ = 0;  // 0: as the C library says
   std::array<Entry, 256> single_{};

@@ -24,21 +24,8 @@ void TextScreen::set_cursor_mode(std::uint32_t mode) {
   record_.show_cursor(shown);
 }
 
-void TextScreen::draw(SjisText text) {
-  if (!is_terminal_) encoder_.append(text, screen_out_);
-  record_.write(text);
-}
-
-void TextScreen::bios_locate(std::int32_t row, std::int32_t col) {
-  row &= 0xFF;
-  col &= 0xFF;
-  if (!is_terminal_) screen_out_.append(CursorPosition(row, col).bytes());
-  record_.locate(row, col);
-}
-
-void TextScreen::bios_write(SjisText text) {
-  draw(text);
-  text_only_ = false;
+void TextScreen::append_position(std::int32_t row, std::int32_t col) {
+  stdout_buffer().append(CursorPosition(row, col).bytes());
 }
 
 void TextScreen::console_clear() {
@@ -53,11 +40,6 @@ void TextScreen::console_clear() {
   }
 }
 
-void TextScreen::console_locate(std::int32_t row, std::int32_t col) {
-  // Not on a terminal that is the screen: there is no window to place it in.
-  if (!stdout_is_screen() || !is_terminal_) stdout_buffer().append(CursorPosition(row, col).bytes());
-  if (stdout_is_screen()) record_.locate(row, col);
-}
 
 void TextScreen::write_stdout(SjisText text) {
   if (!stdout_is_screen()) {

@@ -34,12 +34,26 @@ class TextScreen {
   void place_in(WindowSize window);
 
   void set_cursor_mode(std::uint32_t mode);
-  void bios_locate(std::int32_t row, std::int32_t col);
-  void bios_write(SjisText text);
+  // Called the most of all, sixteen times each a ride step: inline, so that
+  // the platform's forward is the only call.
+  void bios_locate(std::int32_t row, std::int32_t col) {
+    row &= 0xFF;
+    col &= 0xFF;
+    if (!is_terminal_) append_position(row, col);
+    record_.locate(row, col);
+  }
+  void bios_write(SjisText text) {
+    draw(text);
+    text_only_ = false;
+  }
   // On a terminal that is standard output, the cursor goes home with the
   // clear, as it did on the console the scene was made for.
   void console_clear();
-  void console_locate(std::int32_t row, std::int32_t col);
+  void console_locate(std::int32_t row, std::int32_t col) {
+    // Not on a terminal that is the screen: there is no window to place it in.
+    if (!stdout_is_screen() || !is_terminal_) append_position(row, col);
+    if (stdout_is_screen()) record_.locate(row, col);
+  }
   // On a terminal that is standard output, text written on a cleared screen
   // is the program's last words: held, to be written after the terminal has
   // been given back, at the user's own cursor.
@@ -76,7 +90,13 @@ class TextScreen {
   bool stdout_is_screen() const { return !separate_stdout_; }
   OutputBuffer& stdout_buffer() { return separate_stdout_ ? *separate_stdout_ : screen_out_; }
   // At the cursor; in the stream too.
-  void draw(SjisText text);
+  void draw(SjisText text) {
+    if (!is_terminal_) encoder_.append(text, screen_out_);
+    record_.write(text);
+  }
+  // ESC "[" row ";" col "H" into the stream, or to a standard output that
+  // is not the screen.
+  void append_position(std::int32_t row, std::int32_t col);
 
   TextEncoder& encoder_;
   bool is_terminal_;

@@ -20,6 +20,9 @@ struct PaceStep {
 // costs no wake-up, and short enough that a window too small to show any
 // change still sleeps.
 inline constexpr std::int64_t kRunAheadNs = 10'000'000'000;
+// How long ticks may follow one another, unpaced or behind their turns,
+// without a look at the keyboard, where no sleep looks at it.
+inline constexpr std::int64_t kKeyLookIntervalNs = 1'000'000;
 
 class PacingSchedule {
  public:
@@ -37,9 +40,7 @@ class PacingSchedule {
   // ticks that change nothing cost no sleep. Moves the schedule on by one
   // period.
   PaceStep next(std::int64_t now_ns, bool changed_screen);
-  // How long the ticks may follow one another without a look at the
-  // keyboard, where no sleep looks at it: unpaced, none.
-  std::int64_t look_interval_ns() const { return period_ns_; }
+
   // The next tick is due at once and the ones after it count from there.
   void restart() { restart_ = true; }
 

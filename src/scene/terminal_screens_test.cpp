@@ -1,0 +1,150 @@
+// What a terminal shows of the scene, fed with what the platform sends it,
+// is at every tick's end what the scene's record holds, placed in the window:
+// over two whole passes, in windows as laid out, larger and smaller, on
+// terminals that give ambiguous-width characters one column and two, and
+// after the terminal was wiped, resized, taken by a command or given back and
+// taken again.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/fakes/fake_platform.h"
+#include "platform/fakes/terminal_model.h"
+#include "scene/choreography.h"
+#include "scene/scene.h"
+
+namespace rumo {
+namespace {
+
+// What a terminal of `window` must show: each row of the record in the
+// codeset, from the picture's place, with no more of it than fits the window
+// and the window's last cell blank.
+class ExpectedScreen {
+ public:
+  ExpectedScreen(WindowSize window, int ambiguous_width)
+      : window_(window),
+        rows_(window.rows - 1, window.cols, ambiguous_width),
+        last_row_(1, window.cols - 1, ambiguous_width) {
+    encoder_.set_ambiguous_width(ambiguous_width);
+  }
+
+  WindowSize window() const { return window_; }
+  std::vector<std::string> rows(const FakePlatform& platform) {
+    const int row_offset = std::max(0, (window_.rows - FakePlatform::kRows) / 2);
+    const int col_offset = std::max(0, (window_.cols - FakePlatform::kCols) / 2);
+    rows_.clear();
+    last_row_.clear();
+    for (int row = 1; row <= window_.rows; ++row) {
+      const int picture_row = row - row_offset;
+      if (picture_row < 1 || picture_row > FakePlatform::kRows) continue;
+      OutputBuffer text;
+      text.append("\x1b[" + std::to_string(row == window_.rows ? 1 : row) + ";" + std::to_string(1 + col_offset) + "H");
+      encoder_.append(platform.bytes_at(picture_row, 1), text);
+      (row == window_.rows ? last_row_ : rows_).write(text.pending());
+    }
+    std::vector<std::string> all = rows_.rows();
+    all.push_back(last_row_.rows()[0]);
+    return all;
+  }
+
+ private:
+  WindowSize window_;
+  TextEncoder encoder_{"UTF-8"};
+  TerminalModel rows_;
+  TerminalModel last_row_;
+};
+
+struct ScreensCase {
+  const char* name;
+  WindowSize window;
+  int ambiguous_width;
+};
+
+class TerminalScreens : public ::testing::TestWithParam<ScreensCase> {};
+
+// The clock runs a second each 60 ticks from 23:59:00, so that the clock
+// line, the twinkling star and the date all change.
+TEST_P(TerminalScreens, ShowTheRecordAtEveryTicksEnd) {
+  const ScreensCase& c = GetParam();
+  FakePlatform platform;
+  platform.set_ambiguous_width(c.ambiguous_width);
+  platform.place_in(c.window);
+  platform.clock = [](std::uint64_t tick) {
+    const auto second = static_cast<int>(tick / 60);
+    return ClockFields{.year = 1995, .month = 12, .day = static_cast<std::uint16_t>(30 + second / 60 / 60 % 2),
+                       .weekday = 7, .hour = static_cast<std::uint16_t>(23 + second / 3600) ,
+                       .minute = static_cast<std::uint16_t>((59 + second / 60) % 60),
+                       .second = static_cast<std::uint16_t>(second % 60)};
+  };
+  WindowSize window = c.window;
+  auto terminal = std::make_unique<TerminalModel>(window.rows, window.cols, c.ambiguous_width);
+  std::size_t fed = 0;
+  const auto feed = [&] {
+    terminal->write(std::string_view(platform.sent()).substr(fed));
+    fed = platform.sent().size();
+  };
+  // Another program's leavings on the screen.
+  const auto scribble = [&] { terminal->write("\x1b[2;3Hscribbled over\x1b[9;40H######"); };
+  // What the world does to the terminal at some ticks.
+  const std::vector<std::pair<std::uint64_t, std::function<void()>>> events = {
+      {700, [&] {  // wiped by another program, then repainted, as after a resize
+         scribble();
+         platform.repaint();
+       }},
+      {1900, [&] {  // resized both ways
+         window = {window.rows + 3, window.cols + 7};
+         platform.place_in(window);
+         platform.repaint();
+         terminal = std::make_unique<TerminalModel>(window.rows, window.cols, c.ambiguous_width);
+       }},
+      {2600, [&] {
+         window = c.window;
+         platform.place_in(window);
+         platform.repaint();
+         terminal = std::make_unique<TerminalModel>(window.rows, window.cols, c.ambiguous_width);
+       }},
+      {5000, [&] {  // stopped and continued: the alternate screen is new again
+         terminal->clear();
+         platform.repaint();
+       }},
+  };
+  platform.set_command_tail("a command");
+  platform.press_key(3300, 'x');
+  platform.on_run = [&](FakePlatform&, const std::string&) {
+    feed();
+    scribble();
+  };
+  std::size_t next_event = 0;
+  auto expected = std::make_unique<ExpectedScreen>(window, c.ambiguous_width);
+  platform.on_tick = [&](const FakePlatform& p) {
+    feed();
+    if (expected->window().rows != window.rows || expected->window().cols != window.cols) {
+      expected = std::make_unique<ExpectedScreen>(window, c.ambiguous_width);
+    }
+    ASSERT_EQ(terminal->rows(), expected->rows(p)) << "before tick " << p.ticks();
+    if (next_event < events.size() && events[next_event].first == p.ticks()) events[next_event++].second();
+  };
+  platform.stop_after(2 * kTicksPerPass);
+  Scene scene(platform);
+  EXPECT_THROW(scene.run(), FakePlatform::TickLimit);
+  EXPECT_EQ(next_event, events.size());
+  EXPECT_EQ(platform.commands_run().size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, TerminalScreens,
+                         ::testing::Values(ScreensCase{"Narrow", {25, 80}, 1}, ScreensCase{"Wide", {25, 80}, 2},
+                                           ScreensCase{"NarrowCentred", {40, 120}, 1},
+                                           ScreensCase{"WideCentred", {40, 120}, 2},
+                                           ScreensCase{"NarrowClipped", {8, 80}, 1},
+                                           ScreensCase{"WideClipped", {8, 80}, 2},
+                                           // The strips run past the edge, and into the last cell.
+                                           ScreensCase{"NarrowClippedOnTheRight", {8, 60}, 1},
+                                           ScreensCase{"WideClippedOnTheRight", {8, 60}, 2}),
+                         [](const auto& p) { return std::string(p.param.name); });
+
+}  // namespace
+}  // namespace rumo
