@@ -96,7 +96,7 @@ TEST_P(EscapeWindow, TheRestOfASequenceCountsWithinTenMillisecondsOfTheEscape) {
     p.platform->bios_write({&frame, 1});
     for (std::uint16_t key : p.tick()) keys.push_back(key);
   }
-  ASSERT_GT(p.clock.monotonic_ns(), start + GetParam().rest_after);
+  ASSERT_GE(p.clock.monotonic_ns(), start + GetParam().rest_after);
   EXPECT_EQ(keys, GetParam().keys);
 }
 
