@@ -28,15 +28,6 @@ std::size_t occurrences(std::string_view text, std::string_view part) {
   return count;
 }
 
-bool shows(const Screen& screen, std::string_view text) {
-  for (int row = 1; row <= screen.rows; ++row) {
-    std::string line;
-    for (int col = 1; col <= screen.cols; ++col) line += screen.cell(row, col);
-    if (line.find(text) != std::string::npos) return true;
-  }
-  return false;
-}
-
 }  // namespace
 
 CountedRun::CountedRun(const std::string& rumo, SessionOptions options) {
@@ -57,8 +48,7 @@ CountedRun::CountedRun(const std::string& rumo, SessionOptions options) {
   options.env["LD_PRELOAD"] = std::string(kCallCounter);
   options.env[kCallLogVariable] = path_;
   options.keep_output = true;
-  options.keep_arrivals = false;
-  options.patterns = {kPassMarker};
+  options.keep_arrivals = true;
   session_ = std::make_unique<ChildSession>(rumo, options);
 }
 
@@ -87,7 +77,7 @@ CountedPass count_pass(std::string_view stream, std::span<const WriteRecord> wri
     const std::string_view written = stream.substr(offset, size);
     offset += size;
     terminal.write(written);
-    const bool shows_marker = shows(terminal.screen(), kPassMarker);
+    const bool shows_marker = terminal.screen().shows(kPassMarker);
     if (shows_marker && !showed_marker) marker_writes.push_back(i);
     showed_marker = shows_marker;
     if (marker_writes.empty()) continue;

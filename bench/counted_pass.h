@@ -14,8 +14,7 @@ namespace rumo_bench {
 
 class CountedRun {
  public:
-  // options as for the paced runs; the output is kept, and the pass markers
-  // are the only pattern watched in it, as the paced runs watch them.
+  // options as for the paced runs; the output is kept, with its arrivals.
   CountedRun(const std::string& rumo, SessionOptions options);
   ~CountedRun();
   CountedRun(const CountedRun&) = delete;

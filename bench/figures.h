@@ -27,13 +27,12 @@ using rumo::testing::SessionOptions;
 
 inline constexpr double kTicksPerSecond = 60;
 inline constexpr double kPeriod = 1 / kTicksPerSecond;
-// The top line of the rider beside the cycle, in UTF-8 as rumo draws it where
-// "○" takes one column (so with a blank after it), as on the sessions here and
-// in the C library's widths: the second frame of the mount and the third last
-// of the dismount, so every other one begins a pass of rumo::kTicksPerPass
-// ticks. Both change the screen and so go out on the tick grid; the cycle
-// standing alone, drawn twice where two passes meet, would not do: its second
-// drawing changes nothing and may go out early.
+// The top line of the rider beside the cycle, in UTF-8 as a terminal shows it
+// where "○" takes one column (so with a blank after it), as on the sessions
+// here and in the C library's widths: the second frame of the mount and the
+// third last of the dismount, so every other time it comes to show on the
+// screen begins a pass of rumo::kTicksPerPass ticks. It is looked for on the
+// screen: rumo sends only what changes, so it need not come whole.
 inline constexpr const char* kPassMarker = "\xE2\x97\x8B  _\xEF\xBD\xA1\xEF\xBD\xA1_";
 inline constexpr const char* kClearScreen = "\x1b[2J";
 inline constexpr const char* kStarMark = "*";  // first in the star line: the first frame

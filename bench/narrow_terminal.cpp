@@ -99,4 +99,13 @@ void NarrowTerminal::write(std::string_view more) {
   }
 }
 
+bool Screen::shows(std::string_view text) const {
+  for (int row = 1; row <= rows; ++row) {
+    std::string line;
+    for (int col = 1; col <= cols; ++col) line += cell(row, col);
+    if (line.find(text) != std::string::npos) return true;
+  }
+  return false;
+}
+
 }  // namespace rumo_bench

@@ -24,6 +24,8 @@ struct Screen {
     return cells[static_cast<std::size_t>((row - 1) * cols + (col - 1))];
   }
   bool operator==(const Screen&) const = default;
+  // Whether `text` stands in one of its rows.
+  bool shows(std::string_view text) const;
 };
 
 class NarrowTerminal {

@@ -5,13 +5,13 @@
 
 #include <algorithm>
 #include <exception>
-#include <iterator>
 #include <memory>
 #include <utility>
 
 #include "child_session.h"
 #include "counted_pass.h"
 #include "figures.h"
+#include "screen_markers.h"
 
 namespace rumo_bench {
 
@@ -24,39 +24,12 @@ namespace {
 
 constexpr const char* kSleepLoop = RUMO_SLEEP_LOOP;
 
-// The twinkling star's two forms where it stands, in UTF-8: "＊" and "☆ ".
-// Rewritten at every tick of some seconds, mostly unchanged, they are all an
-// idle tick writes, and such output may go out early, ahead to the end of the
-// second; the output of a tick that changes the screen keeps to the grid. The
-// rewrite that does change the star is left out with the others.
-constexpr const char* kTwinkleRewrites[] = {"\x1b[2;44H\xEF\xBC\x8A", "\x1b[2;44H\xE2\x98\x86 "};
-
-// Watched in this order: the pass marker, then the twinkle's rewrites.
-std::vector<std::string> watched_patterns() {
-  std::vector<std::string> patterns = {kPassMarker};
-  patterns.insert(patterns.end(), std::begin(kTwinkleRewrites), std::end(kTwinkleRewrites));
-  return patterns;
-}
-
-// The arrivals from `from` to `until` that carry more than twinkle rewrites:
-// those of the ticks that keep to the grid.
-std::vector<double> grid_arrival_times(const ChildSession& session, double from, double until) {
-  std::vector<std::pair<std::size_t, std::size_t>> rewrites;  // [begin, end) in the stream
-  for (std::size_t watch = 1; watch <= std::size(kTwinkleRewrites); ++watch) {
-    const std::size_t size = session.watch(watch).pattern().size();
-    for (const Hit& hit : session.watch(watch).hits()) rewrites.emplace_back(hit.offset, hit.offset + size);
-  }
-  std::sort(rewrites.begin(), rewrites.end());
+// The arrivals from `from` to `until`: each a tick that changed the screen,
+// as a tick that changes nothing sends nothing.
+std::vector<double> arrival_times(const ChildSession& session, double from, double until) {
   std::vector<double> times;
-  std::size_t next = 0;
   for (const Arrival& arrival : session.arrivals()) {
-    const std::size_t end = arrival.offset + arrival.size;
-    while (next < rewrites.size() && rewrites[next].second <= arrival.offset) ++next;
-    std::size_t rewritten = 0;
-    for (std::size_t i = next; i < rewrites.size() && rewrites[i].first < end; ++i) {
-      rewritten += std::min(end, rewrites[i].second) - std::max(arrival.offset, rewrites[i].first);
-    }
-    if (rewritten < arrival.size && arrival.time >= from && arrival.time < until) times.push_back(arrival.time);
+    if (arrival.time >= from && arrival.time < until) times.push_back(arrival.time);
   }
   return times;
 }
@@ -68,16 +41,15 @@ std::size_t whole_passes(const std::vector<Hit>& markers) {
 
 // switches: the voluntary context switches read as each pass marker arrived,
 // up to the key that ends the run.
-PacedRun paced_run_figures(const ChildSession& session, const std::vector<long>& switches, double key_sent_at,
-                           const ExitReport& exit) {
+PacedRun paced_run_figures(const ChildSession& session, const std::vector<Hit>& markers,
+                           const std::vector<long>& switches, double key_sent_at, const ExitReport& exit) {
   PacedRun run;
   run.max_rss_kib = exit.max_rss_kib;
   run.exited_cleanly = WIFEXITED(exit.status) && WEXITSTATUS(exit.status) == 0;
-  const std::vector<Hit>& markers = session.watch(0).hits();
   run.passes = whole_passes(markers);
   // The intervals count from the first frame of the choreography on.
   const double from = markers.empty() ? session.exec_at() + 1 : markers[0].time;
-  run.ticks = tick_period_figures(grid_arrival_times(session, from, key_sent_at), kPeriod);
+  run.ticks = tick_period_figures(arrival_times(session, from, key_sent_at), kPeriod);
   if (run.passes == 0) return run;
   const Hit& first = markers[0];
   const Hit& second = markers[2];
@@ -97,9 +69,8 @@ PacedFigures measure_paced(const std::string& rumo, int runs, double min_seconds
   SessionOptions options;
   options.env = rumo_environment();
   options.answer_width = kProbeAnswerWidth;
-  options.keep_output = false;
+  options.keep_output = true;
   options.keep_arrivals = true;
-  options.patterns = watched_patterns();
   std::vector<std::unique_ptr<ChildSession>> sessions;
   std::vector<ChildSession*> all;
   for (int i = 0; i < runs; ++i) {
@@ -123,14 +94,19 @@ PacedFigures measure_paced(const std::string& rumo, int runs, double min_seconds
   ChildSession idle_peer(kSleepLoop, idle_options);
   all.push_back(&sleep_loop);
   all.push_back(&idle_peer);
-  // Read as soon as the read that brought a marker returns.
+  // The passes as the screens show them, and the wake-ups read as soon as
+  // the read that brought a marker returns.
+  std::vector<ScreenMarkers> markers(sessions.size(), ScreenMarkers(kPassMarker));
+  std::vector<ScreenMarkers> counted_markers(counted_runs.size(), ScreenMarkers(kPassMarker));
   std::vector<std::vector<long>> switches(sessions.size());
-  auto sample_switches = [&sessions, &switches] {
+  auto sample_switches = [&] {
     for (std::size_t i = 0; i < sessions.size(); ++i) {
-      while (switches[i].size() < sessions[i]->watch(0).hits().size()) {
+      markers[i].update(*sessions[i]);
+      while (switches[i].size() < markers[i].hits().size()) {
         switches[i].push_back(sessions[i]->voluntary_context_switches());
       }
     }
+    for (std::size_t i = 0; i < counted_runs.size(); ++i) counted_markers[i].update(counted_runs[i]->session());
   };
   const double started = monotonic_seconds();
   pump(all, started + min_seconds, [&sample_switches] {
@@ -138,12 +114,11 @@ PacedFigures measure_paced(const std::string& rumo, int runs, double min_seconds
     return false;
   });
   // A start-up slower than the margin still gets its whole pass, within limits.
-  auto each_has_a_pass = [&sessions, &counted_runs, &sample_switches] {
+  auto each_has_a_pass = [&] {
     sample_switches();
-    return std::all_of(sessions.begin(), sessions.end(),
-                       [](const auto& s) { return whole_passes(s->watch(0).hits()) >= 1; }) &&
-           std::all_of(counted_runs.begin(), counted_runs.end(),
-                       [](const auto& run) { return whole_passes(run->session().watch(0).hits()) >= 1; });
+    const auto has_one = [](const ScreenMarkers& m) { return whole_passes(m.hits()) >= 1; };
+    return std::all_of(markers.begin(), markers.end(), has_one) &&
+           std::all_of(counted_markers.begin(), counted_markers.end(), has_one);
   };
   pump(all, started + min_seconds + 20, each_has_a_pass);
 
@@ -160,7 +135,8 @@ PacedFigures measure_paced(const std::string& rumo, int runs, double min_seconds
   figures.idle_peer_max_rss_kib = idle_peer.finish(SIGTERM, std::chrono::seconds(1)).max_rss_kib;
   for (std::size_t i = 0; i < sessions.size(); ++i) {
     ExitReport exit = sessions[i]->finish(0, std::chrono::seconds(2));
-    figures.runs.push_back(paced_run_figures(*sessions[i], switches[i], key_sent_at, exit));
+    markers[i].update(*sessions[i]);
+    figures.runs.push_back(paced_run_figures(*sessions[i], markers[i].hits(), switches[i], key_sent_at, exit));
   }
   for (auto& run : counted_runs) {
     run->session().finish(0, std::chrono::seconds(2));
