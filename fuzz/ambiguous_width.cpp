@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "fuzz_input.h"
-#include "platform/screen/ambiguous_width.h"
+#include "platform/startup/ambiguous_width.h"
 #include "variable_refusal.h"
 
 namespace {

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "fuzz_input.h"
-#include "platform/commands/command_line.h"
+#include "platform/startup/command_line.h"
 #include "shown_safely.h"
 
 namespace {

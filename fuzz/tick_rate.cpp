@@ -11,7 +11,7 @@
 #include <string_view>
 
 #include "fuzz_input.h"
-#include "platform/time/tick_rate.h"
+#include "platform/startup/tick_rate.h"
 #include "variable_refusal.h"
 
 namespace {

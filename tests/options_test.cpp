@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "no_terminal_run.h"
-#include "platform/commands/command_line.h"
+#include "platform/startup/command_line.h"
 #include "pty_child.h"
 #include "temp_dir.h"
 #include "tmux_session.h"

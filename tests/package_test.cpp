@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/commands/command_line.h"
+#include "platform/startup/command_line.h"
 #include "shell_command.h"
 #include "temp_dir.h"
 #include "tmux_session.h"

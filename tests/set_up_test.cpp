@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/commands/command_line.h"
+#include "platform/startup/command_line.h"
 #include "shell_command.h"
 #include "temp_dir.h"
 #include "tmux_session.h"

@@ -9,8 +9,8 @@
 #include <filesystem>
 
 #include "japanese_locales.h"
-#include "platform/commands/command_line.h"
-#include "platform/process/shown_safely.h"
+#include "platform/startup/command_line.h"
+#include "platform/startup/shown_safely.h"
 #include "platform/screen/width_probe.h"
 #include "pty_child.h"
 #include "screen_picture.h"

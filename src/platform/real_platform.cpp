@@ -14,7 +14,7 @@
 #include "platform/commands/messages.h"
 #include "platform/screen/width_probe.h"
 #include "platform/terminal/terminal_modes.h"
-#include "platform/terminal/window_size.h"
+#include "platform/terminal/window_query.h"
 
 namespace rumo {
 namespace {

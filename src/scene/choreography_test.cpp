@@ -10,7 +10,7 @@
 #include "platform/fakes/fake_platform.h"
 #include "platform/screen/text_encoder.h"
 #include "scene/double_byte_characters.h"
-#include "scene/scene_test_support.h"
+#include "scene/testing/scene_test_support.h"
 
 namespace rumo {
 namespace {

@@ -3,7 +3,7 @@
 #include <utility>
 #include <vector>
 
-#include "scene/scene_test_support.h"
+#include "scene/testing/scene_test_support.h"
 
 namespace rumo {
 namespace {

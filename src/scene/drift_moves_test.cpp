@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "scene/scene_test_support.h"
+#include "scene/testing/scene_test_support.h"
 
 namespace rumo {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "scene/scene_test_support.h"
+#include "scene/testing/scene_test_support.h"
 
 namespace rumo {
 namespace {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "scene/figure_lines.h"
-#include "scene/scene_test_support.h"
+#include "scene/testing/scene_test_support.h"
 
 namespace rumo {
 namespace {

@@ -9,7 +9,7 @@
 
 #include "platform/platform.h"
 #include "platform/screen/screen_record.h"
-#include "platform/terminal/window_size.h"
+#include "platform/screen/window_size.h"
 
 namespace rumo {
 

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/terminal/window_size.h"
+#include "platform/screen/window_size.h"
 #include "platform/time/clock.h"
 
 namespace rumo {

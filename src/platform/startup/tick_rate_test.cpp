@@ -1,4 +1,4 @@
-#include "platform/time/tick_rate.h"
+#include "platform/startup/tick_rate.h"
 
 #include <gtest/gtest.h>
 

@@ -11,12 +11,12 @@
 #include <string_view>
 #include <utility>
 
-#include "platform/commands/command_line.h"
+#include "platform/startup/command_line.h"
 #include "platform/process/fd_io.h"
 #include "platform/terminal/terminal_modes.h"
-#include "platform/process/start_up.h"
-#include "platform/screen/ambiguous_width.h"
-#include "platform/time/tick_rate.h"
+#include "platform/startup/start_up.h"
+#include "platform/startup/ambiguous_width.h"
+#include "platform/startup/tick_rate.h"
 
 namespace rumo {
 namespace {

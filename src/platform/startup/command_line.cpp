@@ -1,6 +1,6 @@
-#include "platform/commands/command_line.h"
+#include "platform/startup/command_line.h"
 
-#include "platform/process/shown_safely.h"
+#include "platform/startup/shown_safely.h"
 
 namespace rumo {
 namespace {

@@ -1,6 +1,6 @@
-#include "platform/time/tick_rate.h"
+#include "platform/startup/tick_rate.h"
 
-#include "platform/process/shown_safely.h"
+#include "platform/startup/shown_safely.h"
 
 namespace rumo {
 

@@ -1,4 +1,4 @@
-// The size of a terminal's window.
+// The size of a terminal's window, as the screen places the picture in it.
 #pragma once
 
 namespace rumo {
@@ -7,7 +7,5 @@ struct WindowSize {
   int rows = 0;  // 0: the terminal does not say
   int cols = 0;
 };
-
-WindowSize window_size(int fd);
 
 }  // namespace rumo

@@ -1,4 +1,4 @@
-#include "platform/commands/command_line.h"
+#include "platform/startup/command_line.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "platform/process/shown_safely.h"
+#include "platform/startup/shown_safely.h"
 
 namespace rumo {
 

@@ -1,4 +1,4 @@
-#include "platform/terminal/window_size.h"
+#include "platform/terminal/window_query.h"
 
 #include <sys/ioctl.h>
 

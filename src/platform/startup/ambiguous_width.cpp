@@ -1,6 +1,6 @@
-#include "platform/screen/ambiguous_width.h"
+#include "platform/startup/ambiguous_width.h"
 
-#include "platform/process/shown_safely.h"
+#include "platform/startup/shown_safely.h"
 
 namespace rumo {
 
