@@ -14,15 +14,16 @@ constexpr std::uint64_t kTicksPerSecond = 60;
 constexpr std::uint64_t kStartSecond = 12 * 3600;
 }  // namespace
 
-ScreenlessPlatform::ScreenlessPlatform(int screen_fd) : screen_fd_(screen_fd) {
-  for (rumo::SjisText character : rumo::scene_double_byte_characters()) encoder_.set_measured_width(character, 1);
-  screen_.place_in({rumo::ScreenRecord::kRows, rumo::ScreenRecord::kCols});
+ScreenlessPlatform::ScreenlessPlatform(int screen_fd)
+    : PlatformServices("UTF-8", true, true, ""), screen_fd_(screen_fd) {
+  for (rumo::SjisText character : rumo::scene_double_byte_characters()) encoder().set_measured_width(character, 1);
+  screen().place_in({rumo::ScreenRecord::kRows, rumo::ScreenRecord::kCols});
 }
 
 void ScreenlessPlatform::flush() {
-  screen_.end_frame();
-  rumo::write_fully(screen_fd_, screen_.screen_output().pending());
-  screen_.screen_output().clear();
+  screen().end_frame();
+  rumo::write_fully(screen_fd_, screen().screen_output().pending());
+  screen().screen_output().clear();
 }
 
 void ScreenlessPlatform::get_date(rumo::ClockFields& fields) {
@@ -39,13 +40,8 @@ void ScreenlessPlatform::get_time(rumo::ClockFields& fields) {
   fields.second = static_cast<std::uint16_t>(second % 60);
 }
 
-void ScreenlessPlatform::exit_program() {
-  std::fputs("screenless platform: the scene ended the program\n", stderr);
-  std::abort();
-}
-
-void ScreenlessPlatform::fatal_error(rumo::SjisText) {
-  std::fputs("screenless platform: fatal error\n", stderr);
+void ScreenlessPlatform::end(int status, std::string_view) {
+  std::fprintf(stderr, "screenless platform: the scene ended the program with status %d\n", status);
   std::abort();
 }
 

@@ -56,27 +56,25 @@ std::string failure_line(std::string_view what, int error) {
 }  // namespace
 
 RealPlatform::RealPlatform(const StartUp& start, Clock& clock, std::span<const SjisText> probe_characters)
-    : clock_(clock),
+    : PlatformServices(start.codeset, start.screen.is_terminal, start.stdout_is_screen, start.command_tail),
+      clock_(clock),
       device_(start.screen),
       keyboard_fd_(start.keyboard_fd),
-      command_tail_(start.command_tail),
       process_descriptors_(start.process_descriptors),
-      encoder_(start.codeset),
-      screen_(encoder_, start.screen.is_terminal, start.stdout_is_screen),
       signals_(&TerminalOwner::give_back_from_handler),
       waiter_(clock, signals_.open_mask()),
-      keys_(start.keyboard_fd, encoder_.codeset(), waiter_, clock),
+      keys_(start.keyboard_fd, encoder().codeset(), waiter_, clock),
       resizes_signalled_(device_.is_terminal && tcgetsid(device_.fd) == getsid(0)),
       screen_writer_(start.screen.fd, start.screen.owned, waiter_),
       stdout_writer_(start.stdout_fd, false, waiter_),
-      terminal_(start.screen, start.keyboard_fd, screen_.screen_output(), start.give_back_seam),
+      terminal_(start.screen, start.keyboard_fd, screen().screen_output(), start.give_back_seam),
       pacing_(start.ticks_per_second),
       local_clock_(clock) {
   if (const char* call = signals_.failed_call()) fail(std::string("cannot start: ") + call, signals_.failed_errno());
   take_terminal();
   if (start.ambiguous_width != 0) {
-    encoder_.set_ambiguous_width(start.ambiguous_width);
-  } else if (device_.is_terminal && encoder_.codeset() == Codeset::kUtf8) {
+    encoder().set_ambiguous_width(start.ambiguous_width);
+  } else if (device_.is_terminal && encoder().codeset() == Codeset::kUtf8) {
     if (const int row = width_probe_row(window_size(device_.fd))) measure_widths(probe_characters, row);
   }
   if (pacing_.paced()) allow_timer_slack_ns(kTickSlackNs);
@@ -92,50 +90,26 @@ RealPlatform::~RealPlatform() {
 
 // --- keyboard, clock and exit ------------------------------------------------
 
-void RealPlatform::enable_break_checking() {
-  signals_.enable_break_checking();
-  break_checking_ = true;
-}
-
-bool RealPlatform::poll_key() {
-  last_key_ = 0;
+PlatformServices::KeyLook RealPlatform::look_for_key(bool break_checking) {
   while (true) {
-    if (break_checking_ && signals_.break_flag()) end_by_break();
-    const KeyInput::Key key = keys_.poll(break_checking_);
+    // An interrupt recorded before break checking was on counts as Ctrl-C.
+    if (break_checking && signals_.break_flag()) return {KeyLook::Kind::kBreak};
+    const KeyInput::Key key = keys_.poll(break_checking);
     switch (key.kind) {
       case KeyInput::Key::Kind::kKey:
-        last_key_ = key.code;
         // Acted on at once: what it draws goes out now, whatever turn the
         // ticks run ahead of.
         pacing_.restart();
-        return true;
+        return {KeyLook::Kind::kKey, key.code};
       case KeyInput::Key::Kind::kNone:
-        return false;
+        return {KeyLook::Kind::kNone};
       case KeyInput::Key::Kind::kBreak:
-        end_by_break();
+        return {KeyLook::Kind::kBreak};
       case KeyInput::Key::Kind::kWaitEnded:
         act_on(key.ended, keys_);
         break;
     }
   }
-}
-
-// Break checking is on after every end, whatever a command left it as.
-void RealPlatform::exit_program() {
-  enable_break_checking();
-  end(exit_status_);
-}
-
-void RealPlatform::fatal_error(SjisText message) {
-  write_stdout(message);
-  write_stdout("\r\n\a");
-  exit_status_ = 1;
-  exit_program();
-}
-
-void RealPlatform::end_by_break() {
-  write_stdout("^C");
-  exit_program();
 }
 
 void RealPlatform::begin_way_out() {
@@ -157,12 +131,12 @@ void RealPlatform::give_back_on_the_way_out() {
       // The terminal takes no more: what it holds is dropped, so that the
       // bytes that give it back go out.
       terminal_.discard_output();
-      screen_.screen_output().clear();
+      screen().screen_output().clear();
     }
     drop_late_answers();
   }
   way_out_ = WayOut::kGivingBack;
-  terminal_.give_back(screen_.prompt_line(), way_out_until_ns() - monotonic_now_ns());
+  terminal_.give_back(screen().prompt_line(), way_out_until_ns() - monotonic_now_ns());
 }
 
 // Answers to the width probe that come after the program has gone would be
@@ -180,10 +154,10 @@ void RealPlatform::drop_late_answers() {
   if (keys_.outstanding_reports() > 0) terminal_.discard_input();
 }
 
-void RealPlatform::end(int status) {
+void RealPlatform::end(int status, std::string_view explanation) {
   give_back_on_the_way_out();
-  write_now(device_.fd, screen_.last_words(), way_out_until_ns());
-  if (comspec_missing_) write_now(STDERR_FILENO, kNoComspecExplanation, way_out_until_ns());
+  write_now(device_.fd, screen().last_words(), way_out_until_ns());
+  if (!explanation.empty()) write_now(STDERR_FILENO, explanation, way_out_until_ns());
   std::exit(status & 0xFF);
 }
 
@@ -215,12 +189,9 @@ void RealPlatform::fail(std::string_view what, int error) {
 
 // --- command line and running a command --------------------------------------
 
-void RealPlatform::run_command(SjisText command) {
-  const char* interpreter = std::getenv("COMSPEC");
-  if (interpreter == nullptr) {
-    comspec_missing_ = true;
-    fatal_error(kNoComspecMessage);
-  }
+const char* RealPlatform::interpreter() { return std::getenv(kInterpreterVariable); }
+
+void RealPlatform::run_interpreter(const char* interpreter, SjisText command) {
   signals_.clear_break_flag();
   send_drawn();
   // Lent to the command's group for as long as it runs, where it is ours:
@@ -278,8 +249,8 @@ void RealPlatform::wait_for_command(RunningCommand& command) {
 // Both waits watch the keyboard: what is typed meanwhile is read as it comes
 // and ends the wait, so that the tick acts on it at once.
 void RealPlatform::pace_tick() {
-  if (terminal_.taken()) screen_.end_frame();
-  const bool changed = screen_.take_changed();
+  if (terminal_.taken()) screen().end_frame();
+  const bool changed = screen().take_changed();
   const std::int64_t now = clock_.monotonic_ns();
   const PaceStep step = pacing_.next(now, changed);
   if (step.send_at > now) wait_for_keys(step.send_at);
@@ -349,11 +320,11 @@ void RealPlatform::act_on_signals(bool ending_only) {
 
 bool RealPlatform::send_drawn(std::int64_t deadline_ns) {
   // What the terminal shows is known, and changed, only while it is taken.
-  if (terminal_.taken()) screen_.end_frame();
+  if (terminal_.taken()) screen().end_frame();
   const bool sent = [&] {
-    OutputBuffer* out = screen_.separate_stdout();
+    OutputBuffer* out = screen().separate_stdout();
     if (out != nullptr && !send(stdout_writer_, *out, deadline_ns)) return false;
-    return send(screen_writer_, screen_.screen_output(), deadline_ns);
+    return send(screen_writer_, screen().screen_output(), deadline_ns);
   }();
   // A stop, a continue or a resize that came meanwhile, once all is out:
   // what it sends comes after.
@@ -368,7 +339,7 @@ bool RealPlatform::send(DescriptorWriter& writer, OutputBuffer& out, std::int64_
   while (true) {
     // A Ctrl-C typed while the terminal takes nothing ends the program all
     // the same; other keys wait for their tick.
-    const int keys = break_checking_ && !ending ? keys_.watched_fd() : kNoDescriptor;
+    const int keys = break_checking() && !ending ? keys_.watched_fd() : kNoDescriptor;
     switch (writer.send(out, deadline_ns, keys)) {
       case SendResult::kSent:
         return true;
@@ -411,7 +382,7 @@ void RealPlatform::take_terminal() {
     switch (terminal_.take(signals_.open_mask())) {
       case RawMode::kSet:
         place_picture();
-        screen_.repaint();
+        screen().repaint();
         return;
       case RawMode::kInterrupted:
         // Let in what is pending: an ending signal ends the program here,
@@ -432,7 +403,7 @@ void RealPlatform::suspend() {
   send_drawn();
   drop_late_answers();
   const bool was_taken = terminal_.taken();
-  terminal_.give_back(screen_.prompt_line(), kStopGiveBackPatienceNs);
+  terminal_.give_back(screen().prompt_line(), kStopGiveBackPatienceNs);
   signals_.stop();
   if (command_ != nullptr) command_->resume(terminal_.foreground_fd());
   if (was_taken) {
@@ -454,8 +425,8 @@ void RealPlatform::resume() {
 void RealPlatform::place_picture() {
   if (!device_.is_terminal) return;
   window_ = window_size(device_.fd);
-  screen_.place_in(window_);
-  terminal_.set_prompt_below_scene(screen_.prompt_below_scene());
+  screen().place_in(window_);
+  terminal_.set_prompt_below_scene(screen().prompt_below_scene());
 }
 
 void RealPlatform::follow_unsignalled_resize() {
@@ -463,12 +434,12 @@ void RealPlatform::follow_unsignalled_resize() {
   const WindowSize now = window_size(device_.fd);
   if (now.rows == window_.rows && now.cols == window_.cols) return;
   place_picture();
-  screen_.repaint();
+  screen().repaint();
 }
 
 // Goes out at once, not with the next tick's drawing.
 void RealPlatform::repaint() {
-  screen_.repaint();
+  screen().repaint();
   send_drawn();
 }
 
@@ -482,12 +453,12 @@ void RealPlatform::measure_widths(std::span<const SjisText> characters, int row)
   KeyInput* answers = &keys_;
   if (!same_terminal(keyboard_fd_, device_.fd)) {
     if (!is_readable(device_.fd)) return;
-    own_input = std::make_unique<KeyInput>(device_.fd, encoder_.codeset(), waiter_, clock_);
+    own_input = std::make_unique<KeyInput>(device_.fd, encoder().codeset(), waiter_, clock_);
     answers = own_input.get();
   }
   std::vector<std::string_view> glyphs;
-  for (SjisText c : characters) glyphs.push_back(encoder_.glyph(c));
-  screen_.send_raw(width_probe_request(glyphs, row));
+  for (SjisText c : characters) glyphs.push_back(encoder().glyph(c));
+  screen().send_raw(width_probe_request(glyphs, row));
   send_drawn();
   answers->expect_cursor_reports(glyphs.size(), clock_.monotonic_ns() + kWidthProbeDeadlineNs);
   while (answers->outstanding_reports() > 0 && !answers->at_end()) {
@@ -495,10 +466,10 @@ void RealPlatform::measure_widths(std::span<const SjisText> characters, int row)
     if (result == WaitResult::kDeadline) break;
     act_on(result, *answers);
   }
-  screen_.send_raw(width_probe_cleanup(row));
+  screen().send_raw(width_probe_cleanup(row));
   const std::vector<int>& columns = answers->answers();
   for (std::size_t i = 0; i < characters.size() && i < columns.size(); ++i) {
-    if (const int width = columns_from_report(columns[i])) encoder_.set_measured_width(characters[i], width);
+    if (const int width = columns_from_report(columns[i])) encoder().set_measured_width(characters[i], width);
   }
 }
 

@@ -11,7 +11,7 @@
 
 #include "platform/commands/running_command.h"
 #include "platform/keys/key_input.h"
-#include "platform/platform.h"
+#include "platform/platform_services.h"
 #include "platform/process/fd_io.h"
 #include "platform/process/signals.h"
 #include "platform/startup/start_up.h"
@@ -30,36 +30,25 @@ namespace rumo {
 // sending what was drawn.
 inline constexpr std::int64_t kWayOutNs = kNsPerSecond;
 
-class RealPlatform final : public Platform {
+class RealPlatform final : public PlatformServices {
  public:
   // Takes the signals and the terminal, and measures how wide the terminal
   // draws each of `probe_characters` (double-byte Shift-JIS characters).
   RealPlatform(const StartUp& start, Clock& clock, std::span<const SjisText> probe_characters);
   ~RealPlatform() override;
-  RealPlatform(const RealPlatform&) = delete;
-  RealPlatform& operator=(const RealPlatform&) = delete;
 
-  void bios_set_cursor_mode(std::uint32_t mode) override { screen_.set_cursor_mode(mode); }
-  void bios_locate(std::int32_t row, std::int32_t col) override { screen_.bios_locate(row, col); }
-  void bios_write(SjisText text) override { screen_.bios_write(text); }
-  void console_clear() override { screen_.console_clear(); }
-  void console_locate(std::int32_t row, std::int32_t col) override { screen_.console_locate(row, col); }
-
-  void enable_break_checking() override;
-  bool poll_key() override;
-  std::uint16_t last_key() const override { return last_key_; }
   void get_date(ClockFields& fields) override { local_clock_.read_date(fields); }
   void get_time(ClockFields& fields) override { local_clock_.read_time(fields); }
-  void write_stdout(SjisText text) override { screen_.write_stdout(text); }
-  [[noreturn]] void exit_program() override;
-  [[noreturn]] void fatal_error(SjisText message) override;
-
-  SjisText command_tail() const override { return command_tail_; }
-  void run_command(SjisText command) override;
-
   void pace_tick() override;
 
  private:
+  // The ports.
+  KeyLook look_for_key(bool break_checking) override;
+  void turn_break_checking_on() override { signals_.enable_break_checking(); }
+  const char* interpreter() override;
+  void run_interpreter(const char* interpreter, SjisText command) override;
+  [[noreturn]] void end(int status, std::string_view explanation) override;
+
   // Acts on every recorded signal: `ending_only` leaves a stop, a continue
   // and a resize for later.
   void act_on_signals(bool ending_only = false);
@@ -95,9 +84,7 @@ class RealPlatform final : public Platform {
   // out's deadline. Every way out goes through it.
   void give_back_on_the_way_out();
   void drop_late_answers();
-  [[noreturn]] void end(int status);
   [[noreturn]] void end_by_signal(int signo);
-  [[noreturn]] void end_by_break();
   // Ends with status 1 and a line on standard error: "rumo: `what`", with
   // the text of `error` unless it is 0.
   [[noreturn]] void fail(std::string_view what, int error);
@@ -105,10 +92,7 @@ class RealPlatform final : public Platform {
   Clock& clock_;
   ScreenDevice device_;
   int keyboard_fd_;
-  std::string command_tail_;
   bool process_descriptors_;
-  TextEncoder encoder_;
-  TextScreen screen_;
   SignalHandling signals_;
   Waiter waiter_;
   KeyInput keys_;
@@ -124,13 +108,9 @@ class RealPlatform final : public Platform {
   RunningCommand* command_ = nullptr;  // while one runs
   // When a wait last looked at the keys.
   std::int64_t last_look_ns_ = 0;
-  bool break_checking_ = false;
   enum class WayOut { kNone, kBegun, kSending, kGivingBack };
   WayOut way_out_ = WayOut::kNone;
-  bool comspec_missing_ = false;
   std::int64_t way_out_deadline_ns_ = 0;
-  std::uint16_t last_key_ = 0;
-  int exit_status_ = 0;
 };
 
 }  // namespace rumo

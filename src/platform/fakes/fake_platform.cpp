@@ -1,6 +1,6 @@
 #include "platform/fakes/fake_platform.h"
 
-#include "platform/commands/messages.h"
+#include "platform/keys/key_parser.h"
 
 namespace rumo {
 namespace {
@@ -9,7 +9,7 @@ constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
 
 }  // namespace
 
-FakePlatform::FakePlatform(bool on_a_terminal) : screen_(encoder_, on_a_terminal, true) {
+FakePlatform::FakePlatform(bool on_a_terminal) : PlatformServices("UTF-8", on_a_terminal, true, "") {
   clock = [](std::uint64_t) {
     return ClockFields{.year = 1995, .month = 4, .day = 7, .weekday = 6, .hour = 9, .minute = 5, .second = 0};
   };
@@ -56,47 +56,45 @@ std::string FakePlatform::screen_text() const {
 }
 
 void FakePlatform::bios_set_cursor_mode(std::uint32_t mode) {
-  screen_.set_cursor_mode(mode);
+  PlatformServices::bios_set_cursor_mode(mode);
   log_.push_back({.op = Op::kSetCursorMode, .value = mode});
 }
 
 void FakePlatform::bios_locate(std::int32_t row, std::int32_t col) {
-  screen_.bios_locate(row, col);
+  PlatformServices::bios_locate(row, col);
   log_.push_back({Op::kBiosLocate, row, col});
 }
 
 void FakePlatform::bios_write(SjisText text) {
   log_.push_back({Op::kBiosWrite, cursor_row(), cursor_col(), std::string(text)});
-  screen_.bios_write(text);
+  PlatformServices::bios_write(text);
 }
 
 void FakePlatform::console_clear() {
-  screen_.console_clear();
+  PlatformServices::console_clear();
   log_.push_back({Op::kConsoleClear});
 }
 
 void FakePlatform::console_locate(std::int32_t row, std::int32_t col) {
-  screen_.console_locate(row, col);
+  PlatformServices::console_locate(row, col);
   log_.push_back({Op::kConsoleLocate, row, col});
 }
 
 void FakePlatform::enable_break_checking() {
-  break_checking_ = true;
+  PlatformServices::enable_break_checking();
   log_.push_back({Op::kEnableBreakChecking});
 }
 
-bool FakePlatform::poll_key() {
-  last_key_ = 0;
+PlatformServices::KeyLook FakePlatform::look_for_key(bool break_checking) {
+  std::uint16_t code = 0;
   if (!keys_.empty() && keys_.front().tick <= ticks_) {
-    last_key_ = keys_.front().code;
+    code = keys_.front().code;
     keys_.pop_front();
   }
-  log_.push_back({.op = Op::kPollKey, .value = last_key_});
-  if (last_key_ == 3 && break_checking_) {
-    write_stdout("^C");
-    exit_program();
-  }
-  return last_key_ != 0;
+  log_.push_back({.op = Op::kPollKey, .value = code});
+  if (code == 0) return {KeyLook::Kind::kNone};
+  if (code == kCtrlC && break_checking) return {KeyLook::Kind::kBreak};
+  return {KeyLook::Kind::kKey, code};
 }
 
 void FakePlatform::get_date(ClockFields& fields) {
@@ -118,37 +116,31 @@ void FakePlatform::get_time(ClockFields& fields) {
 
 void FakePlatform::write_stdout(SjisText text) {
   stdout_ += text;
-  screen_.write_stdout(text);
+  PlatformServices::write_stdout(text);
   log_.push_back({Op::kWriteStdout, 0, 0, std::string(text)});
 }
 
 void FakePlatform::send() {
-  screen_.end_frame();
-  sent_ += screen_.screen_output().pending();
-  screen_.screen_output().clear();
+  screen().end_frame();
+  sent_ += screen().screen_output().pending();
+  screen().screen_output().clear();
 }
 
-// Break checking is on after every end, whatever a command left it as.
-void FakePlatform::exit_program() {
-  break_checking_ = true;
+void FakePlatform::end(int status, std::string_view) {
   send();
-  sent_ += screen_.last_words();
-  log_.push_back({.op = Op::kExit, .value = static_cast<std::uint32_t>(exit_status_)});
-  throw Exit{exit_status_};
-}
-
-void FakePlatform::fatal_error(SjisText message) {
-  write_stdout(message);
-  write_stdout("\r\n\a");
-  exit_status_ = 1;
-  exit_program();
+  sent_ += screen().last_words();
+  log_.push_back({.op = Op::kExit, .value = static_cast<std::uint32_t>(status)});
+  throw Exit{status};
 }
 
 void FakePlatform::run_command(SjisText command) {
   log_.push_back({Op::kRunCommand, 0, 0, std::string(command)});
-  if (comspec_missing_) {
-    fatal_error(kNoComspecMessage);
-  }
+  PlatformServices::run_command(command);
+}
+
+const char* FakePlatform::interpreter() { return comspec_missing_ ? nullptr : "/bin/sh"; }
+
+void FakePlatform::run_interpreter(const char*, SjisText command) {
   send();
   commands_.emplace_back(command);
   if (on_run) on_run(*this, commands_.back());

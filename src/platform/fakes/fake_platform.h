@@ -1,9 +1,9 @@
-// An in-memory platform for tests: the program's own text screen, with its
-// record and encoder, on a terminal unless asked otherwise; what it would send
-// is kept. Faked is only what lies outside the screen: a scripted clock, keys
-// scripted by tick, recorded commands and the exit, which throws, so that a
-// run under test ends without ending the test process. Every operation is
-// logged. Nothing here sleeps.
+// An in-memory platform for tests: the program's own services and text
+// screen, with its record and encoder, on a terminal unless asked otherwise;
+// what it would send is kept. Faked are only the ports: a scripted clock,
+// keys scripted by tick, recorded commands and the exit, which throws, so
+// that a run under test ends without ending the test process. Every
+// operation is logged. Nothing here sleeps.
 #pragma once
 
 #include <cstdint>
@@ -12,14 +12,13 @@
 #include <string>
 #include <vector>
 
-#include "platform/platform.h"
+#include "platform/platform_services.h"
 #include "platform/screen/screen_record.h"
 #include "platform/screen/text_encoder.h"
-#include "platform/screen/text_screen.h"
 
 namespace rumo {
 
-class FakePlatform final : public Platform {
+class FakePlatform final : public PlatformServices {
  public:
   static constexpr int kRows = ScreenRecord::kRows;
   static constexpr int kCols = ScreenRecord::kCols;
@@ -64,18 +63,18 @@ class FakePlatform final : public Platform {
   // A key that becomes readable once `tick` ticks have been performed; keys
   // wait in order until polled.
   void press_key(std::uint64_t tick, std::uint16_t code);
-  void set_command_tail(std::string tail) { command_tail_ = std::move(tail); }
+  using PlatformServices::set_command_tail;
   void set_comspec_missing(bool missing) { comspec_missing_ = missing; }
   // pace_tick throws TickLimit when it would begin tick number limit + 1.
   void stop_after(std::uint64_t limit) { tick_limit_ = limit; }
   // The terminal's window, 80 x 25 unless said otherwise.
-  void place_in(WindowSize window) { screen_.place_in(window); }
+  void place_in(WindowSize window) { screen().place_in(window); }
   // The columns the terminal gives a character of East Asian ambiguous
   // width, 1 unless said otherwise; before anything is drawn.
-  void set_ambiguous_width(int columns) { encoder_.set_ambiguous_width(columns); }
+  void set_ambiguous_width(int columns) { encoder().set_ambiguous_width(columns); }
   // What a stop and `fg`, a resize or a wipe of the terminal make the
   // program do: the picture is drawn again whole with the next tick.
-  void repaint() { screen_.repaint(); }
+  void repaint() { screen().repaint(); }
   // Called at the start of every tick, before it counts, with the screen as
   // the ticks so far left it.
   std::function<void(const FakePlatform&)> on_tick;
@@ -93,7 +92,7 @@ class FakePlatform final : public Platform {
   // sends it, and on the way out, after it, the last words.
   const std::string& sent() const { return sent_; }
   std::uint32_t cursor_mode() const { return record().cursor_shown() ? kHandOverCursorMode : kAnimationCursorMode; }
-  bool break_checking() const { return break_checking_; }
+  using PlatformServices::break_checking;
   int cursor_row() const { return static_cast<int>(record().cursor_row()); }
   int cursor_col() const { return static_cast<int>(record().cursor_col()); }
   // The raw bytes of `count` cells from (row, col) as the screen's record
@@ -106,46 +105,42 @@ class FakePlatform final : public Platform {
   // Every row, as UTF-8 with trailing blanks removed, one line each.
   std::string screen_text() const;
 
-  // --- Platform ----------------------------------------------------------
+  // --- Platform, logged ---------------------------------------------------
   void bios_set_cursor_mode(std::uint32_t mode) override;
   void bios_locate(std::int32_t row, std::int32_t col) override;
   void bios_write(SjisText text) override;
   void console_clear() override;
   void console_locate(std::int32_t row, std::int32_t col) override;
   void enable_break_checking() override;
-  bool poll_key() override;
-  std::uint16_t last_key() const override { return last_key_; }
   void get_date(ClockFields& fields) override;
   void get_time(ClockFields& fields) override;
   void write_stdout(SjisText text) override;
-  [[noreturn]] void exit_program() override;
-  [[noreturn]] void fatal_error(SjisText message) override;
-  SjisText command_tail() const override { return command_tail_; }
   void run_command(SjisText command) override;
   void pace_tick() override;
 
  private:
+  // The ports.
+  KeyLook look_for_key(bool break_checking) override;
+  void turn_break_checking_on() override {}
+  const char* interpreter() override;
+  void run_interpreter(const char* interpreter, SjisText command) override;
+  [[noreturn]] void end(int status, std::string_view explanation) override;
+
   struct PendingKey {
     std::uint64_t tick;
     std::uint16_t code;
   };
 
-  const ScreenRecord& record() const { return screen_.record(); }
+  const ScreenRecord& record() const { return screen().record(); }
   // What the screen holds goes into what was sent.
   void send();
 
-  TextEncoder encoder_{"UTF-8"};
-  TextScreen screen_;
   // Renders cells for text_at; it keeps what it has converted.
   mutable TextEncoder renderer_{"UTF-8"};
   std::string sent_;
-  bool break_checking_ = false;
-  std::uint16_t last_key_ = 0;
-  int exit_status_ = 0;
   std::uint64_t ticks_ = 0;
   std::uint64_t tick_limit_ = UINT64_MAX;
   bool comspec_missing_ = false;
-  std::string command_tail_;
   std::deque<PendingKey> keys_;
   std::vector<Entry> log_;
   std::vector<std::string> commands_;
