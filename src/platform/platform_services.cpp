@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "platform/commands/messages.h"
+#include "platform/keys/key_parser.h"
 
 namespace rumo {
 namespace {
@@ -27,6 +28,7 @@ bool PlatformServices::poll_key() {
   const KeyLook look = look_for_key(break_checking_);
   switch (look.kind) {
     case KeyLook::Kind::kKey:
+      if (look.code == kCtrlC && break_checking_) break;
       last_key_ = look.code;
       return true;
     case KeyLook::Kind::kNone:

@@ -42,7 +42,8 @@ class PlatformServices : public Platform {
   void run_command(SjisText command) override;
 
  protected:
-  // A look at the keyboard: a key, none, or Ctrl-C while break checking is on.
+  // A look at the keyboard: a key, none, or Ctrl-C while break checking is
+  // on, which a key of its code is too.
   struct KeyLook {
     enum class Kind { kNone, kKey, kBreak };
     Kind kind = Kind::kNone;

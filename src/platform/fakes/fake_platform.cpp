@@ -1,6 +1,6 @@
 #include "platform/fakes/fake_platform.h"
 
-#include "platform/keys/key_parser.h"
+
 
 namespace rumo {
 namespace {
@@ -85,7 +85,7 @@ void FakePlatform::enable_break_checking() {
   log_.push_back({Op::kEnableBreakChecking});
 }
 
-PlatformServices::KeyLook FakePlatform::look_for_key(bool break_checking) {
+PlatformServices::KeyLook FakePlatform::look_for_key(bool) {
   std::uint16_t code = 0;
   if (!keys_.empty() && keys_.front().tick <= ticks_) {
     code = keys_.front().code;
@@ -93,7 +93,6 @@ PlatformServices::KeyLook FakePlatform::look_for_key(bool break_checking) {
   }
   log_.push_back({.op = Op::kPollKey, .value = code});
   if (code == 0) return {KeyLook::Kind::kNone};
-  if (code == kCtrlC && break_checking) return {KeyLook::Kind::kBreak};
   return {KeyLook::Kind::kKey, code};
 }
 
