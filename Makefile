@@ -32,7 +32,7 @@ flags.$(FUZZ_BUILD) = -DCMAKE_CXX_COMPILER=clang++ -DRUMO_BUILD_TESTS=OFF -DRUMO
 # every other case runs there too.
 SANITIZE_EXCLUDE = ^(Package|PackageSources|Install|SetUp)\.|RefusedCalls.*/SignalStack$$
 
-.PHONY: all run unit tests-found test fuzz install package bench picture streams clean FORCE
+.PHONY: all run unit check tests-found test fuzz install package bench picture streams clean FORCE
 
 all: $(BUILD)/build.ninja
 	cmake --build $(BUILD)
@@ -53,6 +53,11 @@ tests-found: $(BUILD)/build.ninja
 unit: tests-found
 	cmake --build $(BUILD) --target rumo_unit_tests
 	$(BUILD)/rumo_unit_tests --gtest_brief=1
+
+# The normal build and every case of it, those that start processes too: no
+# package, sanitizers or fuzzing; the package's cases are skipped.
+check: tests-found all
+	cd $(BUILD) && ctest -j $(TEST_JOBS) --output-on-failure --no-tests=error
 
 # ctest runs the in-memory cases in parallel and those that start processes
 # one at a time. The package tests look for the package in RUMO_PACKAGE_BUILD.

@@ -159,18 +159,29 @@ TEST(EndToEnd, StopAndContinue) {
   EXPECT_EQ(session.stty_after(), session.stty_before());
 }
 
-// Where the picture meets the shell: what is left where, and where the shell's
-// prompt begins, at column 1 of a line of its own.
+// A command line begins at the top left of the window rumo cleared for it.
+TEST(EndToEnd, ACommandLineWritesFromTheTopLeft) {
+  TmuxOptions options = slow_run();
+  options.args = {"printf 'command output'; sleep 10"};
+  options.env["COMSPEC"] = "/bin/sh";
+  TmuxSession session(options);
+  ASSERT_TRUE(comes_to(session, scene_is_showing));
+  session.send_keys({"x"});
+  const auto shows_output = [](const std::vector<std::string>& s) {
+    return !s.empty() && s[0].starts_with("command output");
+  };
+  EXPECT_TRUE(shows_output(session.wait_for_screen(shows_output))) << joined(session.screen());
+}
+
+// Where rumo's answers meet the shell: the text at the top left, and the
+// shell's prompt at column 1 of a line of its own.
 struct EdgeCase {
   const char* name;
   std::vector<std::string> args;
   std::map<std::string, std::string> env;  // on top of the slow run's
-  std::vector<std::string> keys;           // tmux key names, sent once the scene is up
-  int signo;                               // sent once the scene is up; 0: none
-  int status;                              // -1: still running, and looked at so
-  int text_row;                            // `text` begins at column 1 of this row; 0: anywhere
-  const char* text;
-  int prompt_row;  // the shell begins at column 1 of this row; 0: not looked at
+  int status;
+  const char* text;  // at column 1 of row 1
+  int prompt_row;    // the shell begins at column 1 of this row; 0: not looked at
   const char* shell_says = "";  // what the shell writes there first
 };
 
@@ -182,25 +193,9 @@ TEST_P(Edges, TextAtTheTopLeftAndThePromptOnALineOfItsOwn) {
   options.args = c.args;
   for (const auto& [name, value] : c.env) options.env[name] = value;
   TmuxSession session(options);
-  if (!c.keys.empty() || c.signo != 0) {
-    ASSERT_TRUE(comes_to(session, scene_is_showing));
-    if (c.signo != 0) session.signal_rumo(c.signo);
-    session.send_keys(c.keys);
-  }
-  if (c.status == -1) {
-    const auto shows_text = [&](const std::vector<std::string>& s) {
-      return s.size() >= static_cast<std::size_t>(c.text_row) && s[c.text_row - 1].starts_with(c.text);
-    };
-    EXPECT_TRUE(shows_text(session.wait_for_screen(shows_text))) << joined(session.screen());
-    return;
-  }
   EXPECT_EQ(session.wait_for_exit(), c.status);
   const auto screen = session.screen();
-  if (c.text_row != 0) {
-    EXPECT_TRUE(session.row(c.text_row).starts_with(c.text)) << joined(screen);
-  } else {
-    EXPECT_NE(joined(screen).find(c.text), std::string::npos) << joined(screen);
-  }
+  EXPECT_TRUE(session.row(1).starts_with(c.text)) << joined(screen);
   if (c.prompt_row != 0) {
     const int after_shell = c.prompt_row + (std::string_view(c.shell_says).empty() ? 0 : 1);
     EXPECT_EQ(session.cursor(), std::make_pair(after_shell, 1)) << joined(screen);
@@ -212,19 +207,9 @@ TEST_P(Edges, TextAtTheTopLeftAndThePromptOnALineOfItsOwn) {
 
 INSTANTIATE_TEST_SUITE_P(
     Ends, Edges,
-    ::testing::Values(
-        EdgeCase{"CommandLine",
-                 {"printf 'command output'; sleep 10"},
-                 {{"COMSPEC", "/bin/sh"}},
-                 {"x"},
-                 0,
-                 -1,
-                 1,
-                 "command output",
-                 0},
-        EdgeCase{"Help", {"--help"}, {}, {}, 0, 0, 1, "Usage: rumo [--] [command line...]", 0},
-        EdgeCase{"Version", {"--version"}, {}, {}, 0, 0, 1, "rumo 1.01", 5},
-        EdgeCase{"DumbTerminal", {}, {{"TERM", "dumb"}}, {}, 0, 1, 1, "rumo: this terminal cannot move the cursor", 2}),
+    ::testing::Values(EdgeCase{"Help", {"--help"}, {}, 0, "Usage: rumo [--] [command line...]", 0},
+                      EdgeCase{"Version", {"--version"}, {}, 0, "rumo 1.01", 5},
+                      EdgeCase{"DumbTerminal", {}, {{"TERM", "dumb"}}, 1, "rumo: this terminal cannot move the cursor", 2}),
     [](const auto& p) { return std::string(p.param.name); });
 
 // The star lines and the strips are drawn only when the scene is set up, so

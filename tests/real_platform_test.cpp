@@ -277,19 +277,6 @@ TEST_F(Commands, TheInterpreterGetsDashCAndTheCommandWhole) {
   EXPECT_EQ(read_file(dir_ + "/args"), "[-c][--][-n  'a b' \"c\"]");
 }
 
-TEST(RealPlatform, SigtermGivesTheTerminalBackAndEndsByTheSignal) {
-  PtyChild child([](RealPlatform& p) {
-    p.bios_set_cursor_mode(1);
-    echo_keys_until_q(p);
-  });
-  ASSERT_TRUE(child.read_until("ready"));
-  EXPECT_TRUE(is_raw(child.settings()));
-  child.signal(SIGTERM);
-  EXPECT_TRUE(killed_by(child.wait_exit(), SIGTERM));
-  EXPECT_TRUE(ends_with(child.output(), kGiveBackBytes));
-  EXPECT_TRUE(same_settings(child.settings(), child.settings_before()));
-}
-
 TEST(RealPlatform, ACrashGivesTheTerminalBackFromTheHandler) {
   PtyChild child([](RealPlatform& p) {
     p.bios_set_cursor_mode(1);

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <pty.h>
+#include <sys/ioctl.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -237,6 +238,65 @@ TEST(Waits, AContinueAfterAStopNeverSeenTakesTheTerminalAgain) {
   }
   close(master);
   close(slave);
+}
+
+// The window resized while the picture shows, and SIGWINCH: the picture is
+// drawn again in the middle of the new window, cell for cell.
+TEST(Waits, AResizeDrawsThePictureAgainAtItsNewPlace) {
+  int master = -1, slave = -1, keyboard[2];
+  winsize size = {};
+  size.ws_row = 25;
+  size.ws_col = 80;
+  ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, &size), 0);
+  ASSERT_EQ(pipe(keyboard), 0);
+  fcntl(master, F_SETFL, O_NONBLOCK);
+  const struct {
+    int row, col;
+    SjisText text;
+    std::string shown;  // on a terminal that gives "■" one column
+  } drawn[] = {{1, 1, "1995/4/7", "1995/4/7"}, {7, 40, "\x81\xa1", "\xE2\x96\xA0 "}, {11, 17, "~  ~", "~  ~"}};
+  std::string sent;
+  {
+    ScriptedClock clock;
+    StartUp start;
+    start.ticks_per_second = 60;
+    start.codeset = "UTF-8";
+    start.ambiguous_width = 1;
+    start.screen = {slave, true, false};
+    start.keyboard_fd = keyboard[0];
+    start.stdout_fd = slave;
+    RealPlatform platform(start, clock, {});
+    for (const auto& d : drawn) {
+      platform.bios_locate(d.row, d.col);
+      platform.bios_write(d.text);
+    }
+    platform.pace_tick();
+    read_available(master);
+    size.ws_row = 40;
+    size.ws_col = 120;
+    ASSERT_EQ(ioctl(master, TIOCSWINSZ, &size), 0);
+    raise(SIGWINCH);
+    // Let in at the next sleep: the one before the second frame goes out.
+    for (const char* frame : {"a", "b"}) {
+      platform.bios_locate(3, 1);
+      platform.bios_write(frame);
+      platform.pace_tick();
+    }
+    sent = read_available(master);
+  }
+  ASSERT_NE(sent.find(kClearScreen), std::string::npos) << ::testing::PrintToString(sent);
+  TerminalModel shown(40, 120), expected(40, 120);
+  shown.write(sent.substr(sent.rfind(kClearScreen)));
+  for (const auto& d : drawn) {
+    expected.write("\x1b[" + std::to_string(d.row + 7) + ";" + std::to_string(d.col + 20) + "H" + d.shown);
+  }
+  expected.write("\x1b[10;21Hb");
+  for (int row = 1; row <= 40; ++row) {
+    for (int col = 1; col <= 120; ++col) {
+      ASSERT_EQ(shown.cell(row, col), expected.cell(row, col)) << "row " << row << ", column " << col;
+    }
+  }
+  for (int fd : {master, slave, keyboard[0], keyboard[1]}) close(fd);
 }
 
 // The scripted clock, which at its next look for a wait's allowance plays

@@ -31,6 +31,10 @@ class TerminalModel {
   std::string row(int row) const;
   // Every row, with its trailing blanks removed.
   std::vector<std::string> rows() const;
+  // A cell, 1-based: its character, empty for the second cell of a wide one.
+  const std::string& cell(int row, int col) const {
+    return cells_[static_cast<std::size_t>(row - 1)][static_cast<std::size_t>(col - 1)];
+  }
 
  private:
   void put(std::string_view character);

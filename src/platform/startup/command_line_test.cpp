@@ -84,14 +84,11 @@ TEST(CommandTail, JoinsTheWordsAndDropsOneLeadingBlank) {
   };
   for (const Case& c : {Case{{}, ""}, Case{{"ls"}, "ls"}, Case{{"echo", "a b", "'c'"}, "echo a b 'c'"},
                         Case{{" x"}, "x"}, Case{{"  x"}, " x"}, Case{{" "}, ""}, Case{{"\tx "}, "\tx "},
-                        Case{{"", "x"}, "x"}, Case{{"-n", "--"}, "-n --"}}) {
+                        Case{{"", "x"}, "x"}, Case{{"-n", "--"}, "-n --"},
+                        // Never cut, however long.
+                        Case{{"echo", std::string(5000, 'y')}, "echo " + std::string(5000, 'y')}}) {
     EXPECT_EQ(tail_of(c.words), c.tail);
   }
-}
-
-TEST(CommandTail, IsNeverCut) {
-  const std::string long_arg(5000, 'y');
-  EXPECT_EQ(tail_of({"echo", long_arg}), "echo " + long_arg);
 }
 
 }  // namespace
