@@ -123,7 +123,7 @@ KeyLatency measure_key_latency(const std::string& rumo, const std::string& key, 
                                int repetitions);
 
 struct StartUp {
-  std::vector<double> seconds;  // exec to the first frame
+  std::vector<double> seconds;     // exec to the first frame
   std::size_t probe_requests = 0;  // of the last run
 };
 

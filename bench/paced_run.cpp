@@ -35,9 +35,7 @@ std::vector<double> arrival_times(const ChildSession& session, double from, doub
 }
 
 // Markers 0, 2, 4, ... begin passes.
-std::size_t whole_passes(const std::vector<Hit>& markers) {
-  return markers.empty() ? 0 : (markers.size() - 1) / 2;
-}
+std::size_t whole_passes(const std::vector<Hit>& markers) { return markers.empty() ? 0 : (markers.size() - 1) / 2; }
 
 // switches: the voluntary context switches read as each pass marker arrived,
 // up to the key that ends the run.

@@ -19,15 +19,13 @@ void ResultTable::print(std::ostream& out) const {
   const Row header{"figure", "measure", "value", "target", "result"};
   std::array<std::size_t, 5> widths{};
   auto widen = [&widths](const Row& row) {
-    const std::array<const std::string*, 5> cells = {&row.figure, &row.measure, &row.value, &row.target,
-                                                     &row.result};
+    const std::array<const std::string*, 5> cells = {&row.figure, &row.measure, &row.value, &row.target, &row.result};
     for (std::size_t i = 0; i < cells.size(); ++i) widths[i] = std::max(widths[i], cells[i]->size());
   };
   widen(header);
   for (const Row& row : rows_) widen(row);
   auto line = [&](const Row& row) {
-    const std::array<const std::string*, 5> cells = {&row.figure, &row.measure, &row.value, &row.target,
-                                                     &row.result};
+    const std::array<const std::string*, 5> cells = {&row.figure, &row.measure, &row.value, &row.target, &row.result};
     for (std::size_t i = 0; i < cells.size(); ++i) {
       out << *cells[i];
       if (i + 1 < cells.size()) out << std::string(widths[i] - cells[i]->size() + 2, ' ');

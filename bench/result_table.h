@@ -12,8 +12,7 @@ namespace rumo_bench {
 class ResultTable {
  public:
   // passed empty: a figure without a target, or one that could not be measured.
-  void add(std::string figure, std::string measure, std::string value, std::string target,
-           std::optional<bool> passed);
+  void add(std::string figure, std::string measure, std::string value, std::string target, std::optional<bool> passed);
   // A line under the table.
   void note(std::string text);
   void print(std::ostream& out) const;

@@ -39,8 +39,8 @@ void start_scene(rumo::Scene& scene) {
 }
 
 void report_allocations(benchmark::State& state, std::uint64_t before) {
-  state.counters["allocations"] = benchmark::Counter(static_cast<double>(allocations_so_far() - before),
-                                                     benchmark::Counter::kAvgIterations);
+  state.counters["allocations"] =
+      benchmark::Counter(static_cast<double>(allocations_so_far() - before), benchmark::Counter::kAvgIterations);
 }
 
 // One whole pass from a freshly set-up scene. The bytes its screen

@@ -20,8 +20,7 @@ double percentile(std::vector<double> values, double p) {
   return values[std::clamp<std::size_t>(rank, 1, values.size()) - 1];
 }
 
-TickPeriodFigures tick_period_figures(std::span<const double> arrival_times, double period,
-                                      double merge_gap) {
+TickPeriodFigures tick_period_figures(std::span<const double> arrival_times, double period, double merge_gap) {
   std::vector<double> flushes;
   for (double time : arrival_times) {
     if (flushes.empty() || time - flushes.back() >= merge_gap) flushes.push_back(time);

@@ -14,7 +14,7 @@ double percentile(std::vector<double> values, double p);
 
 struct TickPeriodFigures {
   std::size_t intervals = 0;
-  double mean_period = NAN;      // seconds: the intervals' sum over the periods they span
+  double mean_period = NAN;         // seconds: the intervals' sum over the periods they span
   double mean_abs_deviation = NAN;  // seconds from the nearest whole number of periods
   double p99_abs_deviation = NAN;
 };
@@ -22,7 +22,6 @@ struct TickPeriodFigures {
 // arrival_times: of output that keeps to the grid of the period, flushed
 // once per tick, so that each interval between two of them spans a whole
 // number of periods. Reads less than merge_gap apart belong to one flush.
-TickPeriodFigures tick_period_figures(std::span<const double> arrival_times, double period,
-                                      double merge_gap = 0.001);
+TickPeriodFigures tick_period_figures(std::span<const double> arrival_times, double period, double merge_gap = 0.001);
 
 }  // namespace rumo_bench

@@ -2,6 +2,8 @@
 // the environment would hold them: a width exactly for "1" and "2", and
 // otherwise a refusal of one line that names the variable and shows the
 // value safely and in full.
+#include "platform/startup/ambiguous_width.h"
+
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -10,7 +12,6 @@
 #include <string_view>
 
 #include "fuzz_input.h"
-#include "platform/startup/ambiguous_width.h"
 #include "variable_refusal.h"
 
 namespace {

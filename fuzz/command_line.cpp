@@ -5,6 +5,8 @@
 // refusal is two lines of printable ASCII that quote the refused argument in
 // full; otherwise the command tail is the arguments after the options as
 // they stood, each NUL between them a blank, less one leading blank.
+#include "platform/startup/command_line.h"
+
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -15,7 +17,6 @@
 #include <vector>
 
 #include "fuzz_input.h"
-#include "platform/startup/command_line.h"
 #include "shown_safely.h"
 
 namespace {

@@ -13,6 +13,8 @@
 // the pipe is closed, then the pieces, each a gap byte, a length byte and
 // that many bytes, written as often as the length's top bit says; a piece
 // of no bytes is a signal instead, which ends the wait it comes in.
+#include "platform/keys/key_input.h"
+
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/ioctl.h>
@@ -31,7 +33,6 @@
 #include "cursor_report.h"
 #include "fuzz_input.h"
 #include "platform/fakes/scripted_clock.h"
-#include "platform/keys/key_input.h"
 #include "platform/keys/key_parser.h"
 #include "platform/screen/width_probe.h"
 

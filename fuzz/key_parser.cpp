@@ -1,13 +1,14 @@
 // The key parser over arbitrary bytes: the first byte chooses the codeset,
 // whether more bytes may come and whether break checking is on; the rest is
 // what is pending. Every escape sequence in it is scanned on its own too.
+#include "platform/keys/key_parser.h"
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
 
 #include "cursor_report.h"
 #include "fuzz_input.h"
-#include "platform/keys/key_parser.h"
 
 namespace {
 

@@ -5,6 +5,8 @@
 // UTF-8 a blank follows each double-byte character measured narrow, and no
 // other.
 
+#include "platform/screen/text_encoder.h"
+
 #include <algorithm>
 #include <array>
 #include <cstddef>
@@ -14,7 +16,6 @@
 
 #include "fuzz_input.h"
 #include "platform/screen/output_buffer.h"
-#include "platform/screen/text_encoder.h"
 
 namespace {
 

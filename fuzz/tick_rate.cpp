@@ -2,6 +2,8 @@
 // the environment would hold them: a rate exactly when they are a whole
 // number from 0 to the largest, and otherwise a refusal of one line that
 // shows the value safely and in full.
+#include "platform/startup/tick_rate.h"
+
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -11,7 +13,6 @@
 #include <string_view>
 
 #include "fuzz_input.h"
-#include "platform/startup/tick_rate.h"
 #include "variable_refusal.h"
 
 namespace {

@@ -1,6 +1,6 @@
-#include "platform/time/clock.h"
 #include "platform/real_platform.h"
 #include "platform/startup/start_up.h"
+#include "platform/time/clock.h"
 #include "scene/double_byte_characters.h"
 #include "scene/scene.h"
 

@@ -44,10 +44,13 @@ class HandOver : public ::testing::Test {
   }
   void SetUp() override {
     std::filesystem::create_directories(bin_);
-    write_script(bin_ + "/OASYS",
-                 "[ -t 0 ] && echo tty > " + out_ + "/oasys.tty\n"
-                 "stty -a > " + out_ + "/oasys.stty\n"
-                 "echo run >> " + out_ + "/oasys.count\n");
+    write_script(bin_ + "/OASYS", "[ -t 0 ] && echo tty > " + out_ +
+                                      "/oasys.tty\n"
+                                      "stty -a > " +
+                                      out_ +
+                                      "/oasys.stty\n"
+                                      "echo run >> " +
+                                      out_ + "/oasys.count\n");
   }
 
   TempFolder folder_;
@@ -67,8 +70,9 @@ TEST_P(EscapeKeys, RunOasysOnceInACookedTerminalThenCarryOn) {
   TmuxSession session(options());
   ASSERT_TRUE(first_frame_is_up(session.wait_for_screen(first_frame_is_up)));
   session.send_keys(GetParam().keys);
-  const auto back = session.wait_for_screen(
-      [&](const std::vector<std::string>& s) { return count_lines(out_ + "/oasys.count") == 1 && scene_is_showing(s); });
+  const auto back = session.wait_for_screen([&](const std::vector<std::string>& s) {
+    return count_lines(out_ + "/oasys.count") == 1 && scene_is_showing(s);
+  });
   EXPECT_TRUE(scene_is_showing(back));
   EXPECT_EQ(count_lines(out_ + "/oasys.count"), 1);
   EXPECT_EQ(read_file(out_ + "/oasys.tty"), "tty\n");
@@ -132,11 +136,11 @@ const std::string kLongWord(5000, 'k');
 
 INSTANTIATE_TEST_SUITE_P(
     Arguments, CommandLines,
-    ::testing::Values(
-        CommandLine{"BlanksAndQuotes", {"printf '%s|%s\\n' \"a  b\" 'c\"d' >> OUT"}, "a  b|c\"d\n"},
-        CommandLine{"SeveralArguments", {"printf", "'%s\\n'", "'one", " two'", ">>", "OUT"}, "one  two\n"},
-        CommandLine{"StartsWithADashAfterTheEndOfOptions", {"--", "-n", "x"}, "dash-n:x\n"},
-        CommandLine{"SeveralKilobytes", {": " + kLongWord + "; echo long >> OUT"}, "long\n"}),
+    ::testing::Values(CommandLine{"BlanksAndQuotes", {"printf '%s|%s\\n' \"a  b\" 'c\"d' >> OUT"}, "a  b|c\"d\n"},
+                      CommandLine{
+                          "SeveralArguments", {"printf", "'%s\\n'", "'one", " two'", ">>", "OUT"}, "one  two\n"},
+                      CommandLine{"StartsWithADashAfterTheEndOfOptions", {"--", "-n", "x"}, "dash-n:x\n"},
+                      CommandLine{"SeveralKilobytes", {": " + kLongWord + "; echo long >> OUT"}, "long\n"}),
     [](const auto& p) { return std::string(p.param.name); });
 
 TEST_F(HandOver, WithoutComspecEscEndsWithTheMessage) {
@@ -183,8 +187,7 @@ TEST_P(Interpreters, ThatCannotStartShowNothingAndTheAnimationCarriesOn) {
 
 INSTANTIATE_TEST_SUITE_P(Comspec, Interpreters,
                          ::testing::Values(Interpreter{"MissingFile", "/nonexistent/shell"},
-                                           Interpreter{"Directory", "DIR"},
-                                           Interpreter{"NotExecutable", "FILE"}),
+                                           Interpreter{"Directory", "DIR"}, Interpreter{"NotExecutable", "FILE"}),
                          [](const auto& p) { return std::string(p.param.name); });
 
 }  // namespace

@@ -37,8 +37,7 @@ bool comes_to(const TmuxSession& session, const ScreenTest& test, milliseconds d
 TEST(EndToEnd, FirstFrameShowsTheSceneAsLaidOut) {
   TmuxSession session(slow_run());
   const ScreenPicture expected = scene_with_figure(kCycleAlone);
-  const auto screen =
-      session.wait_for_screen([&](const std::vector<std::string>& s) { return s == expected.rows(); });
+  const auto screen = session.wait_for_screen([&](const std::vector<std::string>& s) { return s == expected.rows(); });
   EXPECT_EQ(screen, expected.rows());
   EXPECT_FALSE(session.cursor_visible());
   session.signal_rumo(SIGTERM);
@@ -114,23 +113,23 @@ TEST_P(WayOut, GivesTheUsersScreenBack) {
 
 const std::string kExplanation(kNoComspecExplanation.substr(0, kNoComspecExplanation.size() - 1));
 
-INSTANTIATE_TEST_SUITE_P(
-    Ends, WayOut,
-    ::testing::Values(WayOutCase{"BannerKey", {"x"}, 0, 0, {"RUMO v1.01 by VELTA"}},
-                      // The message, then the English line on standard error, over two rows.
-                      WayOutCase{"MissingComspec",
-                                 {"Escape"},
-                                 0,
-                                 1,
-                                 {"環境変数\"COMSPEC\"が有りません。", kExplanation.substr(0, 80), kExplanation.substr(80)}},
-                      // "^C" went with the picture.
-                      WayOutCase{"CtrlC", {"C-c"}, 0, 0, {}},
-                      WayOutCase{"Sigterm", {}, SIGTERM, 128 + SIGTERM, {"Terminated"}},
-                      WayOutCase{"Sighup", {}, SIGHUP, 128 + SIGHUP, {"Hangup"}},
-                      WayOutCase{"Sigint", {}, SIGINT, 128 + SIGINT, {}},
-                      WayOutCase{"Sigquit", {}, SIGQUIT, 128 + SIGQUIT, {"Quit"}},
-                      WayOutCase{"Sigsegv", {}, SIGSEGV, 128 + SIGSEGV, {"Segmentation fault"}}),
-    [](const auto& p) { return std::string(p.param.name); });
+INSTANTIATE_TEST_SUITE_P(Ends, WayOut,
+                         ::testing::Values(WayOutCase{"BannerKey", {"x"}, 0, 0, {"RUMO v1.01 by VELTA"}},
+                                           // The message, then the English line on standard error, over two rows.
+                                           WayOutCase{"MissingComspec",
+                                                      {"Escape"},
+                                                      0,
+                                                      1,
+                                                      {"環境変数\"COMSPEC\"が有りません。", kExplanation.substr(0, 80),
+                                                       kExplanation.substr(80)}},
+                                           // "^C" went with the picture.
+                                           WayOutCase{"CtrlC", {"C-c"}, 0, 0, {}},
+                                           WayOutCase{"Sigterm", {}, SIGTERM, 128 + SIGTERM, {"Terminated"}},
+                                           WayOutCase{"Sighup", {}, SIGHUP, 128 + SIGHUP, {"Hangup"}},
+                                           WayOutCase{"Sigint", {}, SIGINT, 128 + SIGINT, {}},
+                                           WayOutCase{"Sigquit", {}, SIGQUIT, 128 + SIGQUIT, {"Quit"}},
+                                           WayOutCase{"Sigsegv", {}, SIGSEGV, 128 + SIGSEGV, {"Segmentation fault"}}),
+                         [](const auto& p) { return std::string(p.param.name); });
 
 // A stop gives the terminal and the user's screen back to the shell; `fg`
 // takes them again, with the picture.
@@ -180,8 +179,8 @@ struct EdgeCase {
   std::vector<std::string> args;
   std::map<std::string, std::string> env;  // on top of the slow run's
   int status;
-  const char* text;  // at column 1 of row 1
-  int prompt_row;    // the shell begins at column 1 of this row; 0: not looked at
+  const char* text;             // at column 1 of row 1
+  int prompt_row;               // the shell begins at column 1 of this row; 0: not looked at
   const char* shell_says = "";  // what the shell writes there first
 };
 
@@ -209,7 +208,8 @@ INSTANTIATE_TEST_SUITE_P(
     Ends, Edges,
     ::testing::Values(EdgeCase{"Help", {"--help"}, {}, 0, "Usage: rumo [--] [command line...]", 0},
                       EdgeCase{"Version", {"--version"}, {}, 0, "rumo 1.01", 5},
-                      EdgeCase{"DumbTerminal", {}, {{"TERM", "dumb"}}, 1, "rumo: this terminal cannot move the cursor", 2}),
+                      EdgeCase{
+                          "DumbTerminal", {}, {{"TERM", "dumb"}}, 1, "rumo: this terminal cannot move the cursor", 2}),
     [](const auto& p) { return std::string(p.param.name); });
 
 // The star lines and the strips are drawn only when the scene is set up, so

@@ -4,10 +4,10 @@
 // that fail, a terminal that stops reading.
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <termios.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -272,8 +272,8 @@ TEST_P(TerminalNotReading, StillGetsItsSettingsCursorAndLineWrappingBack) {
   EXPECT_TRUE(GetParam().key != nullptr ? exited_with(status, GetParam().status)
                                         : killed_by(status, GetParam().status - 128))
       << status;
-  EXPECT_TRUE(ends_with(rumo.output(), kWayOut)) << ::testing::PrintToString(rumo.output().substr(
-      rumo.output().size() > 64 ? rumo.output().size() - 64 : 0));
+  EXPECT_TRUE(ends_with(rumo.output(), kWayOut))
+      << ::testing::PrintToString(rumo.output().substr(rumo.output().size() > 64 ? rumo.output().size() - 64 : 0));
   EXPECT_TRUE(same_settings(rumo.settings(), rumo.settings_before()));
 }
 

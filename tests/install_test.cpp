@@ -13,7 +13,8 @@ namespace {
 TEST(Install, ProgramManualPageAndLicenceInTheUsualPlaces) {
   const rumo::testing::TempFolder folder;
   const std::string& prefix = folder.path();
-  const std::string command = std::string("cmake --install '") + RUMO_BUILD_DIR + "' --prefix '" + prefix + "' >/dev/null";
+  const std::string command =
+      std::string("cmake --install '") + RUMO_BUILD_DIR + "' --prefix '" + prefix + "' >/dev/null";
   ASSERT_EQ(std::system(command.c_str()), 0);
   const auto program = std::filesystem::status(prefix + "/bin/rumo");
   EXPECT_TRUE(std::filesystem::is_regular_file(program));

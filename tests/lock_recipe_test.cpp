@@ -65,7 +65,8 @@ class LockRecipe : public ::testing::TestWithParam<LockCase> {
     std::ofstream(vlock) << "#!/bin/sh\n"
                          << "attempt=$(( $(cat " << attempts << " 2>/dev/null || echo 0) + 1 ))\n"
                          << "echo $attempt > " << attempts << "\n"
-                         << "printf '\\n" << kPromptStem << "%s, password: ' $attempt\n"
+                         << "printf '\\n"
+                         << kPromptStem << "%s, password: ' $attempt\n"
                          << "read -r answer\n"
                          << "[ \"$answer\" = " << shell_quote(kPassword) << " ]\n";
     chmod(vlock.c_str(), 0755);
@@ -76,7 +77,8 @@ class LockRecipe : public ::testing::TestWithParam<LockCase> {
     std::ofstream(config_) << "set -g status off\n" << recipe << "\n";
     TmuxOptions o;
     o.program = "tmux";
-    o.args = {"-S", socket_, "-f", config_, "new-session", "printf '%s\\n' " + shell_quote(kMarker) + "; exec sleep 3600"};
+    o.args = {"-S",    socket_,       "-f",
+              config_, "new-session", "printf '%s\\n' " + shell_quote(kMarker) + "; exec sleep 3600"};
     const std::string build_dir = std::filesystem::path(RUMO_BINARY).parent_path().string();
     o.env = {{"PATH", bin_ + ":" + build_dir + ":" + (getenv("PATH") ? getenv("PATH") : "/usr/bin:/bin")},
              {"TERM", kTerm},
@@ -137,23 +139,21 @@ TEST_P(LockRecipe, OnlyTheRightPasswordShowsTheSession) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Readme, LockRecipe,
-    ::testing::Values(LockCase{"CtrlC", {"C-c"}, {}, false},
-                      LockCase{"BannerKey", {"x"}, {}, false},
-                      LockCase{"Sigterm", {}, {}, false},
-                      LockCase{"WrongPassword", {"x"}, {"guess", "Enter"}, false},
-                      // Enter then answers the same prompt with an empty password.
-                      LockCase{"CtrlCAtThePrompt", {"x"}, {"C-c", "Enter"}, false},
-                      LockCase{"RightPassword", {"x"}, {kPassword, "Enter"}, true},
-                      // The keys that run OASYS wherever COMSPEC is set end rumo here.
-                      LockCase{"EscapeRunsNothing", {"Escape"}, {kPassword, "Enter"}, true},
-                      LockCase{"BackspaceRunsNothing", {"BSpace"}, {}, false},
-                      LockCase{"ArrowRunsNothing", {"Up"}, {}, false},
-                      LockCase{"FunctionKeyRunsNothing", {"F1"}, {}, false},
-                      // A password typed straight after the waking key reaches the prompt.
-                      LockCase{"PasswordTypedAhead", {}, {}, true, "x" + kPassword + "\r"}),
-    [](const auto& p) { return std::string(p.param.name); });
+INSTANTIATE_TEST_SUITE_P(Readme, LockRecipe,
+                         ::testing::Values(LockCase{"CtrlC", {"C-c"}, {}, false},
+                                           LockCase{"BannerKey", {"x"}, {}, false}, LockCase{"Sigterm", {}, {}, false},
+                                           LockCase{"WrongPassword", {"x"}, {"guess", "Enter"}, false},
+                                           // Enter then answers the same prompt with an empty password.
+                                           LockCase{"CtrlCAtThePrompt", {"x"}, {"C-c", "Enter"}, false},
+                                           LockCase{"RightPassword", {"x"}, {kPassword, "Enter"}, true},
+                                           // The keys that run OASYS wherever COMSPEC is set end rumo here.
+                                           LockCase{"EscapeRunsNothing", {"Escape"}, {kPassword, "Enter"}, true},
+                                           LockCase{"BackspaceRunsNothing", {"BSpace"}, {}, false},
+                                           LockCase{"ArrowRunsNothing", {"Up"}, {}, false},
+                                           LockCase{"FunctionKeyRunsNothing", {"F1"}, {}, false},
+                                           // A password typed straight after the waking key reaches the prompt.
+                                           LockCase{"PasswordTypedAhead", {}, {}, true, "x" + kPassword + "\r"}),
+                         [](const auto& p) { return std::string(p.param.name); });
 
 }  // namespace
 }  // namespace rumo::testing

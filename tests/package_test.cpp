@@ -140,7 +140,7 @@ TEST_F(Package, UnpackedManualPageGivesTheMessageInEveryLocale) {
   for (const auto& [locale, message] :
        {std::pair{"C", "a message in Japanese"}, std::pair{"C.UTF-8", "環境変数\"COMSPEC\"が有りません。"}}) {
     const ShellResult page = run(std::string("LC_ALL=") + locale + " MANWIDTH=200 man -l " +
-                         shell_quote(root_ + "/usr/share/man/man1/rumo.1.gz"));
+                                 shell_quote(root_ + "/usr/share/man/man1/rumo.1.gz"));
     EXPECT_EQ(page.status, 0) << locale;
     EXPECT_NE(one_line(page.output).find(std::string("writes ") + message + " " + meaning), std::string::npos)
         << locale << "\n"
@@ -161,9 +161,9 @@ TEST_F(Package, InstalledPackageTestsPassOnTheUnpackedProgram) {
   ASSERT_FALSE(names.empty());
   for (const std::string& name : names) {
     const TempFolder scratch;
-    const ShellResult passed = run("PATH=" + shell_quote(root_ + "/usr/bin") + ":\"$PATH\" AUTOPKGTEST_TMP=" +
-                                   shell_quote(scratch.path()) + " " +
-                                   shell_quote(kSource + "/debian/tests/" + name));
+    const ShellResult passed =
+        run("PATH=" + shell_quote(root_ + "/usr/bin") + ":\"$PATH\" AUTOPKGTEST_TMP=" + shell_quote(scratch.path()) +
+            " " + shell_quote(kSource + "/debian/tests/" + name));
     EXPECT_EQ(passed.status, 0) << name << "\n" << passed.output;
     EXPECT_EQ(passed.output, "") << name;
   }

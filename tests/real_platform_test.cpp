@@ -17,9 +17,9 @@
 #include "platform/screen/escape_sequences.h"
 #include "platform/screen/width_probe.h"
 #include "pty_child.h"
+#include "scene/double_byte_characters.h"
 #include "temp_dir.h"
 #include "tmux_session.h"
-#include "scene/double_byte_characters.h"
 
 namespace rumo::testing {
 namespace {
@@ -214,8 +214,7 @@ TEST(RealPlatform, BadTickRateIsRefusedBeforeTheTerminalIsTouched) {
   options.env["RUMO_TICKS_PER_SECOND"] = "100001";
   PtyChild child([](RealPlatform&) {}, options);
   EXPECT_TRUE(exited_with(child.wait_exit(), 1));
-  EXPECT_EQ(child.output(),
-            "rumo: RUMO_TICKS_PER_SECOND must be a whole number from 0 to 100000, not \"100001\"\r\n");
+  EXPECT_EQ(child.output(), "rumo: RUMO_TICKS_PER_SECOND must be a whole number from 0 to 100000, not \"100001\"\r\n");
 }
 
 class Commands : public TempDir {};
@@ -223,8 +222,7 @@ class Commands : public TempDir {};
 TEST_F(Commands, AnInterpreterThatCannotStartShowsNothing) {
   const std::string not_executable = dir_ + "/plain";
   std::ofstream(not_executable) << "echo no\n";
-  for (const std::string& comspec :
-       {dir_ + "/missing", dir_, not_executable, std::string("no-such-interpreter")}) {
+  for (const std::string& comspec : {dir_ + "/missing", dir_, not_executable, std::string("no-such-interpreter")}) {
     ChildOptions options;
     options.env["COMSPEC"] = comspec;
     PtyChild child(
@@ -306,7 +304,8 @@ TEST(RealPlatform, SigtstpGivesTheTerminalBackAndTakesItAgainAfter) {
   // The child leads a session of its own, where the kernel discards the stop
   // itself; what shows is the terminal given back and taken again.
   child.signal(SIGTSTP);
-  ASSERT_TRUE(child.read_until(std::string(kGiveBackBytes) + std::string(kTakeBytes) + std::string(kClearScreen), mark));
+  ASSERT_TRUE(
+      child.read_until(std::string(kGiveBackBytes) + std::string(kTakeBytes) + std::string(kClearScreen), mark));
   EXPECT_TRUE(is_raw(child.settings()));
   child.write("q");
   EXPECT_TRUE(exited_with(child.wait_exit(), 0));

@@ -88,9 +88,15 @@ class RecordedStreams : public JapaneseLocales, public ::testing::WithParamInter
     if (input < 0) throw std::runtime_error("cannot make standard input");
     const std::string locale = c.locale;
     NoTerminalRun how;
-    how.env = {"PATH=/usr/bin:/bin", "LD_PRELOAD=" + libfaketime(), "FAKETIME=" + kFrozenClock,
-               "FAKETIME_DONT_FAKE_MONOTONIC=1", "RUMO_TICKS_PER_SECOND=" + kTicksPerSecond, "COMSPEC=/bin/true",
-               "LANG=" + locale, "LC_ALL=" + locale, "LOCPATH=" + locpath_};
+    how.env = {"PATH=/usr/bin:/bin",
+               "LD_PRELOAD=" + libfaketime(),
+               "FAKETIME=" + kFrozenClock,
+               "FAKETIME_DONT_FAKE_MONOTONIC=1",
+               "RUMO_TICKS_PER_SECOND=" + kTicksPerSecond,
+               "COMSPEC=/bin/true",
+               "LANG=" + locale,
+               "LC_ALL=" + locale,
+               "LOCPATH=" + locpath_};
     how.args = c.args;
     how.input = input;
     how.enough = enough;
@@ -141,7 +147,13 @@ INSTANTIATE_TEST_SUITE_P(
         RecordedStream{"TwoPassesInShiftJis", "ja_JP.SJIS.bin.gz", "ja_JP.SJIS", std::nullopt, {}, std::nullopt},
         RecordedStream{"TwoPassesInEucJp", "ja_JP.eucJP.bin.gz", "ja_JP.eucJP", std::nullopt, {}, std::nullopt},
         RecordedStream{"BannerKey", "banner-key.bin.gz", "C.UTF-8", "x", {}, 0},
-        RecordedStream{"EscapeThenKey", "escape-then-key.bin.gz", "C.UTF-8", "\x1b" "x", {}, 0},
+        RecordedStream{"EscapeThenKey",
+                       "escape-then-key.bin.gz",
+                       "C.UTF-8",
+                       "\x1b"
+                       "x",
+                       {},
+                       0},
         RecordedStream{"KeyRunsCommandLine", "key-runs-command-line.bin.gz", "C.UTF-8", "a", {"true"}, std::nullopt},
         RecordedStream{"CtrlC", "ctrl-c.bin.gz", "C.UTF-8", "\x03", {}, 0}),
     [](const auto& p) { return std::string(p.param.name); });

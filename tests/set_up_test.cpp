@@ -22,10 +22,10 @@ TEST(SetUp, WithoutGoogleTestRumoBuildsAndTheTestsAskForItUntilItIsFound) {
   const std::string others = folder.path() + "/others";
   // GoogleTest unfindable, as on a machine without it; every other build
   // folder of `make test` in a place of its own.
-  const std::string make = std::string(kOwnMake) + " -C " + shell_quote(RUMO_SOURCE_DIR) + " BUILD=" +
-                           shell_quote(build) + " CMAKE_FLAGS=-DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON" +
-                           " PACKAGE_BUILD=" + shell_quote(others + "/package") + " SANITIZE_BUILD=" +
-                           shell_quote(others + "/sanitize") + " FUZZ_BUILD=" + shell_quote(others + "/fuzz");
+  const std::string make =
+      std::string(kOwnMake) + " -C " + shell_quote(RUMO_SOURCE_DIR) + " BUILD=" + shell_quote(build) +
+      " CMAKE_FLAGS=-DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON" + " PACKAGE_BUILD=" + shell_quote(others + "/package") +
+      " SANITIZE_BUILD=" + shell_quote(others + "/sanitize") + " FUZZ_BUILD=" + shell_quote(others + "/fuzz");
 
   // What `make run` does before it starts rumo.
   const ShellResult configured = run(make + " " + shell_quote(build + "/build.ninja"));
@@ -44,8 +44,8 @@ TEST(SetUp, WithoutGoogleTestRumoBuildsAndTheTestsAskForItUntilItIsFound) {
   // while the Makefile's flags stay as they were.
   const std::string cache = shell_quote(build + "/CMakeCache.txt");
   const std::string unfindable = "CMAKE_DISABLE_FIND_PACKAGE_GTest:[A-Z]*";
-  const ShellResult installed = run("sed -i 's/^\\(" + unfindable + "\\)=ON$/\\1=OFF/' " + cache +
-                                    " && grep -q '^" + unfindable + "=OFF$' " + cache);
+  const ShellResult installed = run("sed -i 's/^\\(" + unfindable + "\\)=ON$/\\1=OFF/' " + cache + " && grep -q '^" +
+                                    unfindable + "=OFF$' " + cache);
   ASSERT_EQ(installed.status, 0) << installed.output;
   const ShellResult found = run(make + " tests-found");
   EXPECT_EQ(found.status, 0) << found.output;

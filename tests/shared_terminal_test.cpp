@@ -13,8 +13,8 @@
 #include <thread>
 
 #include "pty_child.h"
-#include "temp_dir.h"
 #include "screen_picture.h"
+#include "temp_dir.h"
 #include "tmux_session.h"
 
 namespace rumo::testing {
@@ -77,14 +77,13 @@ void stop_background_foreground(const TmuxSession& session) {
 
 void kill_outright(const TmuxSession& session) { session.signal_rumo(SIGKILL); }
 
-INSTANTIATE_TEST_SUITE_P(
-    Triggers, DescriptionFlags,
-    ::testing::Values(FlagsCase{"StrayContinue", false, "", stray_continue, 0},
-                      FlagsCase{"StopAndContinue", false, "", stop_and_continue, 0},
-                      FlagsCase{"StopBackgroundForeground", true, "</dev/null", stop_background_foreground,
-                                128 + SIGTERM},
-                      FlagsCase{"Sigkill", false, "", kill_outright, 128 + SIGKILL}),
-    [](const auto& p) { return std::string(p.param.name); });
+INSTANTIATE_TEST_SUITE_P(Triggers, DescriptionFlags,
+                         ::testing::Values(FlagsCase{"StrayContinue", false, "", stray_continue, 0},
+                                           FlagsCase{"StopAndContinue", false, "", stop_and_continue, 0},
+                                           FlagsCase{"StopBackgroundForeground", true, "</dev/null",
+                                                     stop_background_foreground, 128 + SIGTERM},
+                                           FlagsCase{"Sigkill", false, "", kill_outright, 128 + SIGKILL}),
+                         [](const auto& p) { return std::string(p.param.name); });
 
 // The job starts writing once rumo has drawn its scene.
 TEST(SharedTerminal, AJobWritingBesideRumoIsNeverRefused) {
@@ -141,25 +140,22 @@ void redirect(int fd, const char* path, int flags) {
 INSTANTIATE_TEST_SUITE_P(
     Startups, TerminalNames,
     ::testing::Combine(
-        ::testing::Values(NameCase{"PipedStdout",
-                                   [](const std::string&) {
-                                     int fds[2];
-                                     if (pipe(fds) != 0) _exit(98);
-                                     dup2(fds[1], STDOUT_FILENO);
-                                     close(fds[0]);
-                                     close(fds[1]);
-                                   }},
-                          NameCase{"StdoutToAFile",
-                                   [](const std::string& dir) {
-                                     redirect(STDOUT_FILENO, (dir + "/out").c_str(), O_WRONLY | O_CREAT);
-                                   }},
-                          NameCase{"ClosedStdout", [](const std::string&) { close(STDOUT_FILENO); }},
-                          NameCase{"StdoutAsDevTty",
-                                   [](const std::string&) { redirect(STDOUT_FILENO, "/dev/tty", O_WRONLY); }},
-                          NameCase{"StdinAsDevTty",
-                                   [](const std::string&) { redirect(STDIN_FILENO, "/dev/tty", O_RDONLY); }},
-                          NameCase{"StdinWriteOnlyDevTty",
-                                   [](const std::string&) { redirect(STDIN_FILENO, "/dev/tty", O_WRONLY); }}),
+        ::testing::Values(
+            NameCase{"PipedStdout",
+                     [](const std::string&) {
+                       int fds[2];
+                       if (pipe(fds) != 0) _exit(98);
+                       dup2(fds[1], STDOUT_FILENO);
+                       close(fds[0]);
+                       close(fds[1]);
+                     }},
+            NameCase{
+                "StdoutToAFile",
+                [](const std::string& dir) { redirect(STDOUT_FILENO, (dir + "/out").c_str(), O_WRONLY | O_CREAT); }},
+            NameCase{"ClosedStdout", [](const std::string&) { close(STDOUT_FILENO); }},
+            NameCase{"StdoutAsDevTty", [](const std::string&) { redirect(STDOUT_FILENO, "/dev/tty", O_WRONLY); }},
+            NameCase{"StdinAsDevTty", [](const std::string&) { redirect(STDIN_FILENO, "/dev/tty", O_RDONLY); }},
+            NameCase{"StdinWriteOnlyDevTty", [](const std::string&) { redirect(STDIN_FILENO, "/dev/tty", O_WRONLY); }}),
         ::testing::Values(KeyCase{"CtrlC", "\x03"}, KeyCase{"CtrlZ", "\x1a"}, KeyCase{"CtrlBackslash", "\x1c"})),
     [](const auto& p) { return std::string(std::get<0>(p.param).name) + std::get<1>(p.param).name; });
 
@@ -289,11 +285,11 @@ TEST_P(UnstoppableRumo, ContinuesACommandThatStopsItself) {
   EXPECT_EQ(session.wait_for_exit(), 128 + SIGTERM);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Paths, UnstoppableRumo,
-    ::testing::Values(UnstoppableCase{"SigtstpIgnored", true, "sh -c 'trap \"\" TSTP; exec \"$@\"' sh"},
-                      UnstoppableCase{"OrphanedGroup", false, ""}),
-    [](const auto& p) { return std::string(p.param.name); });
+INSTANTIATE_TEST_SUITE_P(Paths, UnstoppableRumo,
+                         ::testing::Values(UnstoppableCase{"SigtstpIgnored", true,
+                                                           "sh -c 'trap \"\" TSTP; exec \"$@\"' sh"},
+                                           UnstoppableCase{"OrphanedGroup", false, ""}),
+                         [](const auto& p) { return std::string(p.param.name); });
 
 // SIGTERM and SIGHUP reach every process of a running command too, none of
 // which then outlives rumo.
@@ -329,9 +325,11 @@ TEST_P(PassedOn, EndsTheCommandAndThenRumo) {
   options.env["COMSPEC"] = "/bin/sh";
   options.process_descriptors = c.process_descriptors;
   const std::string pid_file = dir_ + "/pid";
-  PtyChild rumo([&](RealPlatform& p) { p.run_command("echo $$ > " + pid_file + ".new; mv " + pid_file + ".new " +
-                                                     pid_file + "; sleep 30; echo done"); },
-                options);
+  PtyChild rumo(
+      [&](RealPlatform& p) {
+        p.run_command("echo $$ > " + pid_file + ".new; mv " + pid_file + ".new " + pid_file + "; sleep 30; echo done");
+      },
+      options);
   ASSERT_TRUE(rumo.wait_for([&] { return std::filesystem::exists(pid_file); }));
   const std::string interpreter = read_file(pid_file);
   const std::string children = "/proc/" + interpreter.substr(0, interpreter.find('\n')) + "/task/" +

@@ -1,17 +1,16 @@
 // How rumo treats the terminal it runs in: launch, redirection, a narrow
 // window, and the encodings of the locales it suits.
 #include <gtest/gtest.h>
-
-#include <algorithm>
 #include <signal.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "japanese_locales.h"
+#include "platform/screen/width_probe.h"
 #include "platform/startup/command_line.h"
 #include "platform/startup/shown_safely.h"
-#include "platform/screen/width_probe.h"
 #include "pty_child.h"
 #include "screen_picture.h"
 #include "temp_dir.h"
@@ -54,8 +53,9 @@ TEST(Terminal, LaunchDrawsStarsAndStripsBeforeTheClockAndTheRider) {
   EXPECT_EQ(launch[0], "");
   EXPECT_EQ(launch[1], "                             *             \u2606  \u2025          *");
   EXPECT_EQ(launch[3], "           *                                     *             *");
-  EXPECT_EQ(launch[7], "        . \uFF9BO..\uFF9B. \uFF9B.O\uFF9B\uFF61..\uFF9B..\uFF61                         "
-                       ".O.\uFF9B\uFF61 ..\uFF9B. O\uFF9B.\uFF61O.\uFF9B");
+  EXPECT_EQ(launch[7],
+            "        . \uFF9BO..\uFF9B. \uFF9B.O\uFF9B\uFF61..\uFF9B..\uFF61                         "
+            ".O.\uFF9B\uFF61 ..\uFF9B. O\uFF9B.\uFF61O.\uFF9B");
   for (int row : {4, 5, 6, 8, 9}) EXPECT_EQ(launch[row], "") << "row " << row + 1;
   EXPECT_EQ(screen_of(bytes.substr(0, bytes.find(saddle)))[0], clock_line);
   EXPECT_GT(bytes.find(saddle), clock);
@@ -107,7 +107,8 @@ TEST(Terminal, NarrowWindowCutsLinesAtTheEdgeAndResizingIsNoKey) {
   options.env = {{"RUMO_TICKS_PER_SECOND", "1000"}};
   TmuxSession session(options);
   // Past the mount, into the ride: the ripple line reaches column 66.
-  const auto screen = session.wait_for_screen([](const auto& s) { return s.size() >= 11 && s[10].find('~') != std::string::npos; });
+  const auto screen =
+      session.wait_for_screen([](const auto& s) { return s.size() >= 11 && s[10].find('~') != std::string::npos; });
   ASSERT_GE(screen.size(), 11u);
   EXPECT_EQ(screen[2], "") << joined(screen);  // row 2 runs to column 63: nothing wrapped onto row 3
   for (std::size_t row = 11; row < screen.size(); ++row) EXPECT_EQ(screen[row], "") << "row " << row + 1;
@@ -129,7 +130,10 @@ TEST(Terminal, NarrowWindowCutsLinesAtTheEdgeAndResizingIsNoKey) {
 class Locales : public JapaneseLocales {
  protected:
   static std::map<std::string, std::string> env(const std::string& locale) {
-    return {{"LOCPATH", locpath_}, {"LC_ALL", locale}, {"TERM", "xterm"}, {"RUMO_TICKS_PER_SECOND", "1"},
+    return {{"LOCPATH", locpath_},
+            {"LC_ALL", locale},
+            {"TERM", "xterm"},
+            {"RUMO_TICKS_PER_SECOND", "1"},
             {"PATH", "/usr/bin:/bin"}};
   }
 };
@@ -150,15 +154,14 @@ TEST_P(LocaleBytes, TextsReachTheTerminalInItsEncoding) {
   EXPECT_TRUE(ends_by_sigterm(rumo));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Encodings, LocaleBytes,
-    ::testing::Values(
-        LocaleCase{"ShiftJis", "ja_JP.SJIS", "\x81\x99 \x81\x64", "\xDB.O"},
-        LocaleCase{"EucJp", "ja_JP.eucJP", "\xA1\xF9 \xA1\xC5", "\x8E\xDB.O"},
-        // No width answer comes from a bare pty, so the C library's widths
-        // hold: both characters are drawn one column wide and padded.
-        LocaleCase{"CLocaleAsUtf8", "C", "\xE2\x98\x86  \xE2\x80\xA5 ", "\xEF\xBE\x9B.O"}),
-    [](const auto& p) { return std::string(p.param.name); });
+INSTANTIATE_TEST_SUITE_P(Encodings, LocaleBytes,
+                         ::testing::Values(LocaleCase{"ShiftJis", "ja_JP.SJIS", "\x81\x99 \x81\x64", "\xDB.O"},
+                                           LocaleCase{"EucJp", "ja_JP.eucJP", "\xA1\xF9 \xA1\xC5", "\x8E\xDB.O"},
+                                           // No width answer comes from a bare pty, so the C library's widths
+                                           // hold: both characters are drawn one column wide and padded.
+                                           LocaleCase{"CLocaleAsUtf8", "C", "\xE2\x98\x86  \xE2\x80\xA5 ",
+                                                      "\xEF\xBE\x9B.O"}),
+                         [](const auto& p) { return std::string(p.param.name); });
 
 // Told the width of an ambiguous-width character, as GNU screen's blanker
 // must be, rumo asks nothing and draws as a terminal's answers would make it.
@@ -200,8 +203,10 @@ TEST_P(BadAmbiguousWidth, IsRefusedBeforeTheTerminalIsTouched) {
   options.env["RUMO_AMBIGUOUS_WIDTH"] = GetParam();
   PtyChild rumo(RUMO_BINARY, options);
   EXPECT_TRUE(exited_with(rumo.wait_exit(), 1));
-  EXPECT_EQ(rumo.output(), "rumo: RUMO_AMBIGUOUS_WIDTH must be 1 or 2, the columns the terminal gives an "
-                           "ambiguous-width character, not \"" + shown_safely(GetParam()) + "\"\r\n");
+  EXPECT_EQ(rumo.output(),
+            "rumo: RUMO_AMBIGUOUS_WIDTH must be 1 or 2, the columns the terminal gives an "
+            "ambiguous-width character, not \"" +
+                shown_safely(GetParam()) + "\"\r\n");
   EXPECT_TRUE(same_settings(rumo.settings(), rumo.settings_before()));
 }
 

@@ -1,7 +1,5 @@
 #include "tmux_session.h"
 
-#include "shell_command.h"
-
 #include <fcntl.h>
 #include <signal.h>
 #include <stdio.h>
@@ -16,6 +14,8 @@
 #include <sstream>
 #include <stdexcept>
 #include <thread>
+
+#include "shell_command.h"
 
 namespace rumo::testing {
 namespace {
@@ -142,11 +142,12 @@ TmuxSession::TmuxSession(const TmuxOptions& options) {
             << command << "\n"
             << "echo $? > " << d << "/status.tmp\n";
   }
-  wrapper
-          << "stty -g > " << d << "/stty.after\n"
+  wrapper << "stty -g > " << d
+          << "/stty.after\n"
           // The flags of the terminal's open file description, as the next program finds them.
           << "grep '^flags:' /proc/self/fdinfo/0 > " << d << "/flags.after\n"
-          << "mv " << d << "/status.tmp " << d << "/status\n"
+          << "mv " << d << "/status.tmp " << d
+          << "/status\n"
           // Keeps the pane, and so the screen and cursor rumo left, until the test ends.
           << "exec sleep 3600\n";
   wrapper.close();
@@ -169,8 +170,8 @@ std::string TmuxSession::row(int row) const {
   return row >= 1 && row <= static_cast<int>(lines.size()) ? lines[row - 1] : std::string();
 }
 
-std::vector<std::string> TmuxSession::wait_for_screen(
-    const std::function<bool(const std::vector<std::string>&)>& done, std::chrono::milliseconds deadline) const {
+std::vector<std::string> TmuxSession::wait_for_screen(const std::function<bool(const std::vector<std::string>&)>& done,
+                                                      std::chrono::milliseconds deadline) const {
   std::vector<std::string> lines;
   // The caller looks at the screen it returns.
   static_cast<void>(wait_for([&] { return done(lines = screen()); }, deadline));

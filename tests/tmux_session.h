@@ -45,10 +45,11 @@ class TmuxSession {
   std::string row(int row) const;  // 1-based
   // Waits until `done` holds for the screen, or the deadline passes; returns
   // the last screen either way.
-  [[nodiscard]] std::vector<std::string> wait_for_screen(const std::function<bool(const std::vector<std::string>&)>& done,
-                                           std::chrono::milliseconds deadline = std::chrono::seconds(10)) const;
+  [[nodiscard]] std::vector<std::string> wait_for_screen(
+      const std::function<bool(const std::vector<std::string>&)>& done,
+      std::chrono::milliseconds deadline = std::chrono::seconds(10)) const;
   [[nodiscard]] bool wait_for_text(int row, const std::string& text,
-                     std::chrono::milliseconds deadline = std::chrono::seconds(10)) const;
+                                   std::chrono::milliseconds deadline = std::chrono::seconds(10)) const;
 
   void send_keys(const std::vector<std::string>& keys) const;  // tmux key names
   void send_literal(const std::string& bytes) const;           // typed as they are
@@ -75,7 +76,7 @@ class TmuxSession {
 
   // Waits until `done` holds or the deadline passes; whether it held.
   [[nodiscard]] bool wait_for(const std::function<bool()>& done,
-                std::chrono::milliseconds deadline = std::chrono::seconds(10)) const;
+                              std::chrono::milliseconds deadline = std::chrono::seconds(10)) const;
   // The settings of the pane's terminal at this moment (stty -g).
   std::string stty_now() const;
   std::string stty_before() const;

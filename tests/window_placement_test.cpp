@@ -3,7 +3,6 @@
 // screen taken again after a command that left it.
 #include <gtest/gtest.h>
 #include <signal.h>
-
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -178,10 +177,12 @@ TEST(Resizes, FollowedOnATerminalThatIsNotTheControllingOne) {
     return session.wait_for([&] {
       const auto screen = session.screen();
       return static_cast<int>(screen.size()) >= row &&
-             screen[static_cast<std::size_t>(row - 1)] == std::string(static_cast<std::size_t>(col - 1), ' ') +
-                                                              screen[static_cast<std::size_t>(row - 1)].substr(
-                                                                  static_cast<std::size_t>(col - 1)) &&
-             screen[static_cast<std::size_t>(row - 1)].substr(static_cast<std::size_t>(col - 1)).starts_with("1995/4/7");
+             screen[static_cast<std::size_t>(row - 1)] ==
+                 std::string(static_cast<std::size_t>(col - 1), ' ') +
+                     screen[static_cast<std::size_t>(row - 1)].substr(static_cast<std::size_t>(col - 1)) &&
+             screen[static_cast<std::size_t>(row - 1)]
+                 .substr(static_cast<std::size_t>(col - 1))
+                 .starts_with("1995/4/7");
     });
   };
   ASSERT_TRUE(clock_at(1, 1)) << joined(session.screen());

@@ -43,7 +43,7 @@ class Platform {
   virtual void bios_locate(std::int32_t row, std::int32_t col) = 0;
   // Changes exactly text.size() columns from the cursor, and no other cell.
   virtual void bios_write(SjisText text) = 0;
-  virtual void console_clear() = 0;                                // ESC "[2J" on standard output
+  virtual void console_clear() = 0;                                     // ESC "[2J" on standard output
   virtual void console_locate(std::int32_t row, std::int32_t col) = 0;  // ESC "[" row ";" col "H"
 
   // Keyboard, clock and exit.

@@ -143,9 +143,9 @@ void RealPlatform::give_back_on_the_way_out() {
 // typed into the shell; what the user typed stays for it.
 void RealPlatform::drop_late_answers() {
   if (keys_.outstanding_reports() == 0) return;
-  const std::int64_t until =
-      way_out_ == WayOut::kNone ? keys_.answers_due_ns()
-                                : std::min(keys_.answers_due_ns(), way_out_deadline_ns_ - kGiveBackShareNs);
+  const std::int64_t until = way_out_ == WayOut::kNone
+                                 ? keys_.answers_due_ns()
+                                 : std::min(keys_.answers_due_ns(), way_out_deadline_ns_ - kGiveBackShareNs);
   while (keys_.outstanding_reports() > 0 && !keys_.at_end()) {
     const WaitResult result = keys_.wait_once(until);
     if (result != WaitResult::kReady && result != WaitResult::kSignal) break;
@@ -168,8 +168,7 @@ void RealPlatform::end_by_signal(int signo) {
     // A command still running at the deadline is left running, with the
     // terminal.
     while (command_->state() != RunningCommand::State::kEnded) {
-      const WaitResult result =
-          waiter_.wait_for(command_->ended_fd(), POLLIN, way_out_deadline_ns_ - kGiveBackShareNs);
+      const WaitResult result = waiter_.wait_for(command_->ended_fd(), POLLIN, way_out_deadline_ns_ - kGiveBackShareNs);
       if (result == WaitResult::kDeadline || result == WaitResult::kFailed) break;
     }
   }

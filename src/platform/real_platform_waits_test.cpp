@@ -3,8 +3,8 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <pty.h>
-#include <sys/ioctl.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <functional>
@@ -58,7 +58,8 @@ class PipedPlatform {
   }
 
   void type(std::string_view bytes) {
-    if (write(keyboard_[1], bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) throw std::runtime_error("write");
+    if (write(keyboard_[1], bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()))
+      throw std::runtime_error("write");
   }
   std::string screen_bytes() { return read_available(screen_[0]); }
   // One tick's worth of the platform: the pacing step, then every key it finds.
@@ -101,11 +102,10 @@ TEST_P(EscapeWindow, TheRestOfASequenceCountsWithinTenMillisecondsOfTheEscape) {
   EXPECT_EQ(keys, GetParam().keys);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Arrivals, EscapeWindow,
-    ::testing::Values(EscapeCase{"CursorKeySplitOnTheWay", 5 * kNsPerMs, {kEscapeKey}},
-                      EscapeCase{"EscapeAloneThenTwoKeys", 15 * kNsPerMs, {kEscapeKey, '[', 'A'}}),
-    [](const auto& p) { return std::string(p.param.name); });
+INSTANTIATE_TEST_SUITE_P(Arrivals, EscapeWindow,
+                         ::testing::Values(EscapeCase{"CursorKeySplitOnTheWay", 5 * kNsPerMs, {kEscapeKey}},
+                                           EscapeCase{"EscapeAloneThenTwoKeys", 15 * kNsPerMs, {kEscapeKey, '[', 'A'}}),
+                         [](const auto& p) { return std::string(p.param.name); });
 
 // A tick that changed the screen waits for its turn to send it, watching
 // the keys: one typed meanwhile ends the wait at once, and is the next
@@ -165,14 +165,13 @@ TEST_P(RunAhead, TicksThatChangeNothingBeginAtOnceAndReadTheClockAsOfTheirTurn) 
   EXPECT_EQ(begun_later, ticks - at_once);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Ticks, RunAhead,
-    ::testing::Values(RunAheadCase{"NothingDrawn", false, ScriptedClock::kDefaultWall},
-                      // The first form changes the screen; the forms after it do not.
-                      RunAheadCase{"TwinkleRewrites", true, ScriptedClock::kDefaultWall},
-                      // 1969-12-31 23:59:59.25, whose second is a negative count.
-                      RunAheadCase{"WallClockBefore1970", false, {-1, 250'000'000}}),
-    [](const auto& p) { return std::string(p.param.name); });
+INSTANTIATE_TEST_SUITE_P(Ticks, RunAhead,
+                         ::testing::Values(RunAheadCase{"NothingDrawn", false, ScriptedClock::kDefaultWall},
+                                           // The first form changes the screen; the forms after it do not.
+                                           RunAheadCase{"TwinkleRewrites", true, ScriptedClock::kDefaultWall},
+                                           // 1969-12-31 23:59:59.25, whose second is a negative count.
+                                           RunAheadCase{"WallClockBefore1970", false, {-1, 250'000'000}}),
+                         [](const auto& p) { return std::string(p.param.name); });
 
 TEST(Waits, WhatChangesTheScreenGoesOutWhenItsTickWasDueNotEarlier) {
   PipedPlatform p;

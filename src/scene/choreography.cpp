@@ -1,3 +1,5 @@
+#include "scene/choreography.h"
+
 #include <functional>
 
 #include "scene/scene.h"

@@ -1,3 +1,5 @@
+#include "scene/choreography.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -85,8 +87,7 @@ TEST(Choreography, FigureRowsShowOnlyTheLastLineWrittenToThemAtEveryTickOfTwoPas
       row.replace(w.col - kLeft, w.text.size(), w.text);
     }
     for (int row = 5; row <= 10; ++row) {
-      ASSERT_EQ(p.bytes_at(row, kLeft, kWidth), expected[row - 5])
-          << "row " << row << " at tick " << p.ticks();
+      ASSERT_EQ(p.bytes_at(row, kLeft, kWidth), expected[row - 5]) << "row " << row << " at tick " << p.ticks();
       ASSERT_EQ(p.text_at(row, kLeft, kWidth).find("\xEF\xBF\xBD"), std::string::npos)
           << "row " << row << " at tick " << p.ticks();
     }
@@ -123,8 +124,7 @@ TEST(Choreography, EveryDoubleByteCharacterWrittenIsInTheExportedSet) {
       ++i;
     }
   }
-  const std::set<std::string> exported(scene_double_byte_characters().begin(),
-                                       scene_double_byte_characters().end());
+  const std::set<std::string> exported(scene_double_byte_characters().begin(), scene_double_byte_characters().end());
   EXPECT_EQ(written, exported);
   EXPECT_EQ(platform.commands_run(), (std::vector<std::string>{"OASYS", "true"}));
 }

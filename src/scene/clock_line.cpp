@@ -7,8 +7,7 @@ namespace rumo {
 namespace {
 
 // As many blanks as the longest clock line the screen can be left showing.
-constexpr SjisText kBlanks =
-    "                                                                                ";
+constexpr SjisText kBlanks = "                                                                                ";
 static_assert(kBlanks.size() == 80);
 
 template <std::size_t N>
@@ -49,8 +48,7 @@ void Scene::update_clock() {
   work_line.append("/");
   append_decimal(work_line, now.day);
   work_line.append("(");
-  if (now.weekday >= 1 && now.weekday <= kWeekdayNames.size())
-    work_line.append(kWeekdayNames[now.weekday - 1]);
+  if (now.weekday >= 1 && now.weekday <= kWeekdayNames.size()) work_line.append(kWeekdayNames[now.weekday - 1]);
   work_line.append(") ");
   append_two_digits(work_line, now.hour);
   work_line.append(":");

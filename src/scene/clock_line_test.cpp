@@ -22,14 +22,10 @@ TEST(UpdateClock, BuildsTheLineFromDateAndTime) {
     const char* line;
   };
   const Case cases[] = {
-      {{1995, 4, 7, 6, 9, 5, 0}, "1995/4/7(金) 09:05"},
-      {{1995, 12, 31, 1, 23, 59, 0}, "1995/12/31(日) 23:59"},
-      {{1996, 1, 1, 2, 0, 0, 0}, "1996/1/1(月) 00:00"},
-      {{1996, 10, 15, 3, 10, 10, 0}, "1996/10/15(火) 10:10"},
-      {{2024, 6, 5, 4, 12, 30, 0}, "2024/6/5(水) 12:30"},
-      {{2024, 6, 6, 5, 1, 9, 0}, "2024/6/6(木) 01:09"},
-      {{2024, 6, 8, 7, 20, 0, 0}, "2024/6/8(土) 20:00"},
-      {{999, 1, 2, 0, 3, 4, 0}, "999/1/2() 03:04"},
+      {{1995, 4, 7, 6, 9, 5, 0}, "1995/4/7(金) 09:05"},   {{1995, 12, 31, 1, 23, 59, 0}, "1995/12/31(日) 23:59"},
+      {{1996, 1, 1, 2, 0, 0, 0}, "1996/1/1(月) 00:00"},   {{1996, 10, 15, 3, 10, 10, 0}, "1996/10/15(火) 10:10"},
+      {{2024, 6, 5, 4, 12, 30, 0}, "2024/6/5(水) 12:30"}, {{2024, 6, 6, 5, 1, 9, 0}, "2024/6/6(木) 01:09"},
+      {{2024, 6, 8, 7, 20, 0, 0}, "2024/6/8(土) 20:00"},  {{999, 1, 2, 0, 3, 4, 0}, "999/1/2() 03:04"},
       {{65535, 1, 2, 8, 3, 4, 0}, "65535/1/2() 03:04"},
   };
   for (const Case& c : cases) {
@@ -39,8 +35,7 @@ TEST(UpdateClock, BuildsTheLineFromDateAndTime) {
     scene.update_clock();
     const std::string line = c.line;
     EXPECT_EQ(platform.text_at(1, 1, static_cast<int>(scene.shown_clock.size())), line);
-    EXPECT_EQ(platform.text_at(1, 1, 25).substr(line.size()),
-              std::string(25 - scene.shown_clock.size(), ' '));
+    EXPECT_EQ(platform.text_at(1, 1, 25).substr(line.size()), std::string(25 - scene.shown_clock.size(), ' '));
     EXPECT_EQ(scene.work_line.view(), scene.shown_clock.view());
   }
 }

@@ -28,16 +28,14 @@ TEST_F(DoubleHop, DrawsFourFramesAndBlanksTheRowsLeftBehindInOrder) {
       // A frame's tick is followed, after the tick's own reads, by a positioning at the rider's column.
       std::size_t j = i + 1;
       while (j < log.size() && log[j].op != Op::kBiosLocate && log[j].op != Op::kConsoleLocate) ++j;
-      if (j < log.size() && log[j].op == Op::kBiosLocate && log[j].col == 36)
-        frame_rows.push_back(log[j].row);
+      if (j < log.size() && log[j].op == Op::kBiosLocate && log[j].col == 36) frame_rows.push_back(log[j].row);
     }
     if (log[i].op == Op::kBiosLocate && log[i + 1].op == Op::kBiosWrite && log[i + 1].text == "          ") {
       erased.emplace_back(log[i].row, log[i].col);
     }
   }
   EXPECT_EQ(frame_rows, (std::vector<int>{6, 7, 5, 7}));
-  EXPECT_EQ(erased,
-            (std::vector<std::pair<int, int>>{{10, 36}, {6, 36}, {10, 36}, {9, 36}, {5, 36}, {6, 36}}));
+  EXPECT_EQ(erased, (std::vector<std::pair<int, int>>{{10, 36}, {6, 36}, {10, 36}, {9, 36}, {5, 36}, {6, 36}}));
 }
 
 TEST_F(DoubleHop, NoTickBetweenALiftedFramesRideStepAndItsErasures) {
@@ -48,8 +46,7 @@ TEST_F(DoubleHop, NoTickBetweenALiftedFramesRideStepAndItsErasures) {
     ++erasures;
     std::size_t j = i;
     bool ripple_since_tick = false;
-    while (j-- > 0 && log[j].op != Op::kTick)
-      ripple_since_tick |= log[j].op == Op::kBiosLocate && log[j].row == 11;
+    while (j-- > 0 && log[j].op != Op::kTick) ripple_since_tick |= log[j].op == Op::kBiosLocate && log[j].row == 11;
     EXPECT_TRUE(ripple_since_tick) << "erasure " << erasures;
   }
   EXPECT_EQ(erasures, 6);

@@ -75,8 +75,11 @@ TEST_P(TerminalScreens, ShowTheRecordAtEveryTicksEnd) {
   platform.place_in(c.window);
   platform.clock = [](std::uint64_t tick) {
     const auto second = static_cast<int>(tick / 60);
-    return ClockFields{.year = 1995, .month = 12, .day = static_cast<std::uint16_t>(30 + second / 60 / 60 % 2),
-                       .weekday = 7, .hour = static_cast<std::uint16_t>(23 + second / 3600) ,
+    return ClockFields{.year = 1995,
+                       .month = 12,
+                       .day = static_cast<std::uint16_t>(30 + second / 60 / 60 % 2),
+                       .weekday = 7,
+                       .hour = static_cast<std::uint16_t>(23 + second / 3600),
                        .minute = static_cast<std::uint16_t>((59 + second / 60) % 60),
                        .second = static_cast<std::uint16_t>(second % 60)};
   };
@@ -91,23 +94,27 @@ TEST_P(TerminalScreens, ShowTheRecordAtEveryTicksEnd) {
   const auto scribble = [&] { terminal->write("\x1b[2;3Hscribbled over\x1b[9;40H######"); };
   // What the world does to the terminal at some ticks.
   const std::vector<std::pair<std::uint64_t, std::function<void()>>> events = {
-      {700, [&] {  // wiped by another program, then repainted, as after a resize
+      {700,
+       [&] {  // wiped by another program, then repainted, as after a resize
          scribble();
          platform.repaint();
        }},
-      {1900, [&] {  // resized both ways
+      {1900,
+       [&] {  // resized both ways
          window = {window.rows + 3, window.cols + 7};
          platform.place_in(window);
          platform.repaint();
          terminal = std::make_unique<TerminalModel>(window.rows, window.cols, c.ambiguous_width);
        }},
-      {2600, [&] {
+      {2600,
+       [&] {
          window = c.window;
          platform.place_in(window);
          platform.repaint();
          terminal = std::make_unique<TerminalModel>(window.rows, window.cols, c.ambiguous_width);
        }},
-      {5000, [&] {  // stopped and continued: the alternate screen is new again
+      {5000,
+       [&] {  // stopped and continued: the alternate screen is new again
          terminal->clear();
          platform.repaint();
        }},

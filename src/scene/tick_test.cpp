@@ -25,12 +25,11 @@ TEST(Tick, PacesThenUpdatesTheClockPollsAndReadsTheTimeAgain) {
   FakePlatform platform;
   Scene scene(platform);
   scene.tick();
-  EXPECT_EQ(ops(platform), (std::vector<Op>{Op::kTick, Op::kGetDate, Op::kGetTime, Op::kBiosLocate,
-                                            Op::kBiosWrite, Op::kPollKey, Op::kGetTime}));
+  EXPECT_EQ(ops(platform), (std::vector<Op>{Op::kTick, Op::kGetDate, Op::kGetTime, Op::kBiosLocate, Op::kBiosWrite,
+                                            Op::kPollKey, Op::kGetTime}));
   platform.clear_log();
   scene.tick();  // same minute, no key, no twinkle second: nothing is drawn
-  EXPECT_EQ(ops(platform),
-            (std::vector<Op>{Op::kTick, Op::kGetDate, Op::kGetTime, Op::kPollKey, Op::kGetTime}));
+  EXPECT_EQ(ops(platform), (std::vector<Op>{Op::kTick, Op::kGetDate, Op::kGetTime, Op::kPollKey, Op::kGetTime}));
 }
 
 TEST(Tick, TwinklesByTheSecondsOfItsOwnTimeReading) {
@@ -64,7 +63,8 @@ TEST(WaitUnits, PerformsSixtyTicksPerUnitAndNothingElse) {
   for (std::uint32_t units : {0u, 1u, 3u}) {
     FakePlatform waited, ticked;
     // A clock whose seconds pass, so that the ticks draw the twinkling star too.
-    for (FakePlatform* p : {&waited, &ticked}) p->clock = [](std::uint64_t tick) { return at_second(static_cast<std::uint16_t>(tick / 20 % 60)); };
+    for (FakePlatform* p : {&waited, &ticked})
+      p->clock = [](std::uint64_t tick) { return at_second(static_cast<std::uint16_t>(tick / 20 % 60)); };
     Scene(waited).wait_units(units);
     Scene ticking(ticked);
     for (std::uint32_t i = 0; i < 60 * units; ++i) ticking.tick();
@@ -159,17 +159,17 @@ TEST_P(BannerKey, AnotherKeyWithoutCommandTailWritesTheBannerAndEnds) {
   EXPECT_TRUE(platform.commands_run().empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Screens, BannerKey,
-    ::testing::Values(
-        // Nothing of the scene is left on the alternate screen, and the banner
-        // is written after everything, at the user's own cursor.
-        BannerCase{"OnATerminal", true, "\x1b[2J\x1b[H\x1b[?25hRUMO v1.01 by VELTA\r\n", std::string(25, '\n')},
-        // The stream gets the banner right after the clear; the cursor was
-        // left after the clock line.
-        BannerCase{"WithNoTerminal", false, "\x1b[2J\x1b[?25hRUMO v1.01 by VELTA",
-                   std::string(18, ' ') + "RUMO v1.01 by VELTA\n" + std::string(24, '\n')}),
-    [](const auto& p) { return std::string(p.param.name); });
+INSTANTIATE_TEST_SUITE_P(Screens, BannerKey,
+                         ::testing::Values(
+                             // Nothing of the scene is left on the alternate screen, and the banner
+                             // is written after everything, at the user's own cursor.
+                             BannerCase{"OnATerminal", true, "\x1b[2J\x1b[H\x1b[?25hRUMO v1.01 by VELTA\r\n",
+                                        std::string(25, '\n')},
+                             // The stream gets the banner right after the clear; the cursor was
+                             // left after the clock line.
+                             BannerCase{"WithNoTerminal", false, "\x1b[2J\x1b[?25hRUMO v1.01 by VELTA",
+                                        std::string(18, ' ') + "RUMO v1.01 by VELTA\n" + std::string(24, '\n')}),
+                         [](const auto& p) { return std::string(p.param.name); });
 
 }  // namespace
 }  // namespace rumo

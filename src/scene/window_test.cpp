@@ -17,7 +17,12 @@ std::vector<std::string> shown_after(std::uint64_t ticks, WindowSize window) {
   FakePlatform platform;
   platform.place_in(window);
   platform.clock = [](std::uint64_t tick) {
-    return ClockFields{.year = 1995, .month = 4, .day = 7, .weekday = 6, .hour = 9, .minute = 5,
+    return ClockFields{.year = 1995,
+                       .month = 4,
+                       .day = 7,
+                       .weekday = 6,
+                       .hour = 9,
+                       .minute = 5,
                        .second = static_cast<std::uint16_t>(tick / 60 % 60)};
   };
   platform.stop_after(ticks);

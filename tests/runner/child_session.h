@@ -97,9 +97,10 @@ class ChildSession {
 
   // Reads until the output holds `text` (after `from`) or the deadline passes.
   [[nodiscard]] bool read_until(std::string_view text, std::size_t from = 0,
-                  std::chrono::milliseconds deadline = std::chrono::seconds(5));
+                                std::chrono::milliseconds deadline = std::chrono::seconds(5));
   // Reads while it waits until `done` holds or the deadline passes; whether it held.
-  [[nodiscard]] bool wait_for(const std::function<bool()>& done, std::chrono::milliseconds deadline = std::chrono::seconds(5));
+  [[nodiscard]] bool wait_for(const std::function<bool()>& done,
+                              std::chrono::milliseconds deadline = std::chrono::seconds(5));
   // Types on the terminal.
   void write(std::string_view bytes);
   // To the child, or, run as a job, to the job.
@@ -126,7 +127,8 @@ class ChildSession {
   // Written by the child and not yet read by the parent; waits, reading
   // nothing, until there are at least `count` such bytes.
   int unread_output() const;
-  [[nodiscard]] bool wait_for_unread_output(int count, std::chrono::milliseconds deadline = std::chrono::seconds(5)) const;
+  [[nodiscard]] bool wait_for_unread_output(int count,
+                                            std::chrono::milliseconds deadline = std::chrono::seconds(5)) const;
   // Waits, reading nothing, until the child has been asleep for a while:
   // one that would never sleep on its own sleeps then only because the
   // terminal takes no more.

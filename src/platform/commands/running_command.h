@@ -22,8 +22,8 @@ class RunningCommand {
   // the interpreter starts. With `process_descriptors`, the end is watched
   // through a process descriptor where the kernel has them; otherwise only
   // SIGCHLD tells of it.
-  RunningCommand(const char* interpreter, const std::string& command, const sigset_t& defaults,
-                 const sigset_t& mask, int foreground_fd, bool process_descriptors);
+  RunningCommand(const char* interpreter, const std::string& command, const sigset_t& defaults, const sigset_t& mask,
+                 int foreground_fd, bool process_descriptors);
   ~RunningCommand();
   RunningCommand(const RunningCommand&) = delete;
   RunningCommand& operator=(const RunningCommand&) = delete;

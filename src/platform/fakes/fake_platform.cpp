@@ -1,7 +1,5 @@
 #include "platform/fakes/fake_platform.h"
 
-
-
 namespace rumo {
 namespace {
 

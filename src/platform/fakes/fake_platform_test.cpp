@@ -10,7 +10,7 @@ TEST(FakePlatform, WritesOneByteACellAndRendersDoubleByteCharacters) {
   fake.bios_locate(2, 44);
   fake.bios_write("\x81\x99");  // "☆"
   fake.console_locate(3, 1);
-  fake.bios_write("\xA1" "a");  // "｡a"
+  fake.bios_write("\xA1\x61");  // "｡a"
   EXPECT_EQ(fake.text_at(2, 43, 4), " ☆ ");
   EXPECT_EQ(fake.text_at(3, 1, 2), "｡a");
   EXPECT_EQ(fake.text_at(2, 45, 1), "\xEF\xBF\xBD");  // the trail byte alone

@@ -24,7 +24,8 @@ class PipedKeys : public ::testing::Test {
     close(fds_[1]);
   }
   void type(std::string_view bytes) {
-    if (write(fds_[1], bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) throw std::runtime_error("write");
+    if (write(fds_[1], bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()))
+      throw std::runtime_error("write");
   }
   KeyInput::Key next() {
     input_.wait_once(clock_.monotonic_ns());

@@ -153,8 +153,7 @@ std::size_t take_cursor_reports(std::span<unsigned char> bytes, std::vector<int>
   return kept;
 }
 
-ParsedKey parse_key(std::span<const unsigned char> pending, Codeset codeset, bool more_may_come,
-                    bool break_checking) {
+ParsedKey parse_key(std::span<const unsigned char> pending, Codeset codeset, bool more_may_come, bool break_checking) {
   using Kind = ParsedKey::Kind;
   std::size_t i = 0;
   while (i < pending.size() && pending[i] == kEscape) {

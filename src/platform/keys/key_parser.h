@@ -7,8 +7,8 @@
 #include <span>
 #include <vector>
 
-#include "platform/screen/codeset.h"
 #include "platform/platform.h"
+#include "platform/screen/codeset.h"
 
 namespace rumo {
 
@@ -56,7 +56,6 @@ struct ParsedKey {
 };
 
 // The next key of `pending`, read in the input encoding of `codeset`.
-ParsedKey parse_key(std::span<const unsigned char> pending, Codeset codeset, bool more_may_come,
-                    bool break_checking);
+ParsedKey parse_key(std::span<const unsigned char> pending, Codeset codeset, bool more_may_come, bool break_checking);
 
 }  // namespace rumo

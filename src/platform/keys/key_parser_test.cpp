@@ -51,8 +51,7 @@ INSTANTIATE_TEST_SUITE_P(
         KeysCase{"Nothing", kUtf8, "", {}}, KeysCase{"PlainBytes", kUtf8, "a\r ~", {'a', '\r', ' ', '~'}},
         KeysCase{"DeleteAndNulAreEscape", kUtf8, std::string("\x7F\0q", 3), {27, 27, 'q'}},
         KeysCase{"ControlBytesAreKeys", kUtf8, "\x1A\x1C\x03", {26, 28, 3}},
-        KeysCase{"LoneEscape", kUtf8, "\x1b", {27}},
-        KeysCase{"EscapeThenLetterIsTwoKeys", kUtf8, "\x1bx", {27, 'x'}},
+        KeysCase{"LoneEscape", kUtf8, "\x1b", {27}}, KeysCase{"EscapeThenLetterIsTwoKeys", kUtf8, "\x1bx", {27, 'x'}},
         KeysCase{"TwoEscapes", kUtf8, "\x1b\x1b", {27, 27}},
         KeysCase{"CursorKeysAreOneEscapeEach", kUtf8, "\x1b[A\x1b[D", {27, 27}},
         KeysCase{"ApplicationCursorKey", kUtf8, "\x1bOBz", {27, 'z'}},
@@ -63,8 +62,7 @@ INSTANTIATE_TEST_SUITE_P(
         KeysCase{"CursorReportsAreDropped", kUtf8, "\x1b[2;3Ra\x1b[25;80R", {'a'}},
         KeysCase{"ModifiedF3IsAKey", kUtf8, "\x1b[1;2R", {27}},
         KeysCase{"ReportLikeSequencesThatAreNotReports", kUtf8, "\x1b[R\x1b[5R\x1b[?2;3R", {27, 27, 27}},
-        KeysCase{
-            "Utf8TwoThreeFourBytes", kUtf8, "\xC3\xA9\xE2\x96\xA0\xF0\x9F\x98\x80", {0xE9, 0x25A0, 0xFFFF}},
+        KeysCase{"Utf8TwoThreeFourBytes", kUtf8, "\xC3\xA9\xE2\x96\xA0\xF0\x9F\x98\x80", {0xE9, 0x25A0, 0xFFFF}},
         KeysCase{"Utf8InTheCLocaleToo", kUtf8, "\xE6\x97\xA5", {0x65E5}},
         KeysCase{"Utf8StrayContinuationByte", kUtf8, "\x80\xBF", {0x80, 0xBF}},
         KeysCase{"Utf8OverlongIsSingleBytes", kUtf8, "\xC0\xAF\xE0\x80\xAF", {0xC0, 0xAF, 0xE0, 0x80, 0xAF}},
@@ -110,18 +108,18 @@ TEST_P(Step, ReportsWhatIsAtTheFront) {
 using K = ParsedKey::Kind;
 INSTANTIATE_TEST_SUITE_P(
     Table, Step,
-    ::testing::Values(
-        StepCase{"LoneEscapeMayBeASequence", kUtf8, "\x1b", true, false, K::kNeedMore, 0, 0},
-        StepCase{"UnfinishedSequenceWaits", kUtf8, "\x1b[12;", true, false, K::kNeedMore, 0, 0},
-        StepCase{"ReportDroppedThenWaitForTheNext", kUtf8, "\x1b[3;1R\x1bO", true, false, K::kNeedMore, 6, 0},
-        StepCase{"OnlyAReportIsNoKey", kUtf8, "\x1b[3;1R", true, false, K::kNone, 6, 0},
-        StepCase{"Utf8PartWaits", kUtf8, "\xF0\x9F\x98", true, false, K::kNeedMore, 0, 0},
-        StepCase{"SjisLeadDoesNotWait", kSjis, "\x81", true, false, K::kKey, 1, 0x8100},
-        StepCase{"CtrlCWhileChecking", kUtf8, "\x03x", false, true, K::kBreak, 1, 0},
-        StepCase{"CtrlCNotChecking", kUtf8, "\x03x", false, false, K::kKey, 1, 3},
-        StepCase{"CtrlCAsSjisSecondByte", kSjis, "\x81\x03", false, true, K::kBreak, 2, 0},
-        StepCase{"SjisSecondByteThreeNotChecking", kSjis, "\x81\x03", false, false, K::kKey, 2, 0x8103},
-        StepCase{"CtrlCAfterAnEscape", kUtf8, "\x1b\x03", true, true, K::kKey, 1, 27}),
+    ::testing::Values(StepCase{"LoneEscapeMayBeASequence", kUtf8, "\x1b", true, false, K::kNeedMore, 0, 0},
+                      StepCase{"UnfinishedSequenceWaits", kUtf8, "\x1b[12;", true, false, K::kNeedMore, 0, 0},
+                      StepCase{"ReportDroppedThenWaitForTheNext", kUtf8, "\x1b[3;1R\x1bO", true, false, K::kNeedMore, 6,
+                               0},
+                      StepCase{"OnlyAReportIsNoKey", kUtf8, "\x1b[3;1R", true, false, K::kNone, 6, 0},
+                      StepCase{"Utf8PartWaits", kUtf8, "\xF0\x9F\x98", true, false, K::kNeedMore, 0, 0},
+                      StepCase{"SjisLeadDoesNotWait", kSjis, "\x81", true, false, K::kKey, 1, 0x8100},
+                      StepCase{"CtrlCWhileChecking", kUtf8, "\x03x", false, true, K::kBreak, 1, 0},
+                      StepCase{"CtrlCNotChecking", kUtf8, "\x03x", false, false, K::kKey, 1, 3},
+                      StepCase{"CtrlCAsSjisSecondByte", kSjis, "\x81\x03", false, true, K::kBreak, 2, 0},
+                      StepCase{"SjisSecondByteThreeNotChecking", kSjis, "\x81\x03", false, false, K::kKey, 2, 0x8103},
+                      StepCase{"CtrlCAfterAnEscape", kUtf8, "\x1b\x03", true, true, K::kKey, 1, 27}),
     [](const auto& p) { return std::string(p.param.name); });
 
 TEST(CursorReports, AreTakenOutAndTheKeysKept) {

@@ -12,9 +12,9 @@
 namespace rumo {
 
 enum class ReadResult {
-  kRead,     // bytes came, or the input has ended
-  kHungUp,   // the terminal has hung up
-  kFailed,   // the read failed; error() says why
+  kRead,    // bytes came, or the input has ended
+  kHungUp,  // the terminal has hung up
+  kFailed,  // the read failed; error() says why
 };
 
 class KeyReader {

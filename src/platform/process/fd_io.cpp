@@ -71,8 +71,8 @@ SendResult DescriptorWriter::send(OutputBuffer& out, std::int64_t deadline_ns, i
 SendResult DescriptorWriter::wait_for_room(std::int64_t deadline_ns, int input_fd) {
   pollfd watched[] = {{fd_, POLLOUT, 0}, {input_fd, POLLIN, 0}};
   switch (waiter_.wait(watched, deadline_ns)) {
+    case WaitResult::kHungUp:  // wait_for's alone: `wait` reports a hang-up as kReady
     case WaitResult::kReady:
-    case WaitResult::kHungUp:
       // A descriptor that has hung up has room too: the write then says what is wrong.
       return watched[0].revents != 0 ? SendResult::kSent : SendResult::kInput;
     case WaitResult::kSignal:

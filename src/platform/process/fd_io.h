@@ -26,11 +26,11 @@ int write_fully(int fd, std::string_view bytes);
 std::string_view write_now(int fd, std::string_view bytes, std::int64_t until_ns);
 
 enum class SendResult {
-  kSent,      // nothing is left
-  kInput,     // the input watched meanwhile has something: the rest is kept
-  kSignal,    // a handled signal came: it is recorded, the rest is kept
-  kDeadline,  // the rest is kept
-  kFailed,    // the descriptor refused the bytes; error() says why
+  kSent,        // nothing is left
+  kInput,       // the input watched meanwhile has something: the rest is kept
+  kSignal,      // a handled signal came: it is recorded, the rest is kept
+  kDeadline,    // the rest is kept
+  kFailed,      // the descriptor refused the bytes; error() says why
   kWaitFailed,  // the wait for room failed; error() says why
 };
 

@@ -37,7 +37,8 @@ class Pipe {
     fcntl(fds_[0], F_SETFL, O_NONBLOCK);
     std::vector<std::string> chunks;
     char chunk[65536];
-    for (ssize_t n; (n = read(fds_[0], chunk, sizeof chunk)) > 0;) chunks.emplace_back(chunk, static_cast<std::size_t>(n));
+    for (ssize_t n; (n = read(fds_[0], chunk, sizeof chunk)) > 0;)
+      chunks.emplace_back(chunk, static_cast<std::size_t>(n));
     return chunks;
   }
 

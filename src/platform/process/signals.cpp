@@ -1,9 +1,9 @@
+#include "platform/process/signals.h"
+
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
-
-#include "platform/process/signals.h"
 
 namespace rumo {
 namespace {
@@ -11,7 +11,7 @@ namespace {
 constexpr std::array<int, 7> kCrashes = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGABRT, SIGSYS};
 // Signals that cannot be caught or whose default does not end the process;
 // and SIGPIPE, which stays ignored.
-constexpr std::array<int, 10> kNotEnding = {SIGKILL, SIGSTOP, SIGCHLD, SIGCONT, SIGURG,
+constexpr std::array<int, 10> kNotEnding = {SIGKILL,  SIGSTOP, SIGCHLD, SIGCONT, SIGURG,
                                             SIGWINCH, SIGTSTP, SIGTTIN, SIGTTOU, SIGPIPE};
 // Recorded besides the ending ones, and acted on after them in this order.
 constexpr std::array<int, 4> kControls = {SIGTSTP, SIGCONT, SIGWINCH, SIGCHLD};
@@ -20,8 +20,9 @@ constexpr std::size_t kCrashStackSize = 64 * 1024;
 
 // What the handlers share with the program.
 volatile sig_atomic_t g_pending[_NSIG];
-// Some signal may be recorded: set after its record, cleared only once a look
-// at every record found none, so that a look with none costs one read.
+// Set by a handler whenever it records a signal. The program clears it only
+// after looking through every record and finding none pending, so that a
+// look when no signal has come costs a single read.
 volatile sig_atomic_t g_any_pending;
 volatile sig_atomic_t g_break_flag;
 void (*g_on_crash)() = nullptr;

@@ -18,7 +18,10 @@ namespace rumo {
 
 enum class WaitResult {
   kReady,     // the descriptor is ready for the events asked
-  kHungUp,    // it has hung up, failed or closed; what it still holds may be read
+  // From wait_for alone: the descriptor has hung up, failed or closed; what
+  // it still holds may be read. `wait` reports that as kReady, and the
+  // descriptor's `revents` tell which it is.
+  kHungUp,
   kSignal,    // a handled signal came and was recorded
   kDeadline,  // nothing came in time
   kFailed,    // the wait itself failed; error() says why

@@ -23,15 +23,13 @@ TEST_P(PlacementInWindows, PutThePictureInTheMiddleOfALargerOne) {
   EXPECT_EQ(placement.prompt_row(), GetParam().prompt_row);
 }
 
-INSTANTIATE_TEST_SUITE_P(Windows, PlacementInWindows,
-                         ::testing::Values(WindowCase{"Larger", {40, 120}, 8, 21, 18},
-                                           WindowCase{"Wider", {30, 100}, 3, 11, 13},
-                                           WindowCase{"OddlyLarger", {26, 81}, 1, 1, 11},
-                                           WindowCase{"AsLaidOut", {25, 80}, 1, 1, 11},
-                                           WindowCase{"Smaller", {24, 79}, 1, 1, 11},
-                                           WindowCase{"FewerRowsThanTheScene", {8, 80}, 1, 1, 8},
-                                           WindowCase{"UnknownSize", {0, 0}, 1, 1, 11}),
-                         [](const auto& p) { return std::string(p.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Windows, PlacementInWindows,
+    ::testing::Values(WindowCase{"Larger", {40, 120}, 8, 21, 18}, WindowCase{"Wider", {30, 100}, 3, 11, 13},
+                      WindowCase{"OddlyLarger", {26, 81}, 1, 1, 11}, WindowCase{"AsLaidOut", {25, 80}, 1, 1, 11},
+                      WindowCase{"Smaller", {24, 79}, 1, 1, 11}, WindowCase{"FewerRowsThanTheScene", {8, 80}, 1, 1, 8},
+                      WindowCase{"UnknownSize", {0, 0}, 1, 1, 11}),
+    [](const auto& p) { return std::string(p.param.name); });
 
 struct FitCase {
   const char* name;

@@ -48,7 +48,8 @@ constexpr std::array<std::uint8_t, 256> kByteKinds = [] {
   std::array<std::uint8_t, 256> kinds{};
   for (int b = 0; b < 256; ++b) {
     const auto byte = static_cast<unsigned char>(b);
-    kinds[byte] = static_cast<std::uint8_t>((is_sjis_lead_byte(byte) ? kLead : 0) | (is_sjis_trail_byte(byte) ? kTrail : 0));
+    kinds[byte] =
+        static_cast<std::uint8_t>((is_sjis_lead_byte(byte) ? kLead : 0) | (is_sjis_trail_byte(byte) ? kTrail : 0));
   }
   return kinds;
 }();

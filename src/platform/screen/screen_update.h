@@ -40,8 +40,8 @@ class ScreenUpdate {
 
   void blank();
   // The changes among the cells of `row` that were written.
-  void append_row(const ScreenRecord& record, int row, ScreenRecord::Written written,
-                  const PicturePlacement& placement, TextEncoder& encoder, OutputBuffer& out);
+  void append_row(const ScreenRecord& record, int row, ScreenRecord::Written written, const PicturePlacement& placement,
+                  TextEncoder& encoder, OutputBuffer& out);
 
   std::array<std::array<char, ScreenRecord::kCols>, ScreenRecord::kRows> shown_;
   Cursor cursor_ = Cursor::kUnknown;

@@ -27,9 +27,8 @@ std::string target_of(Codeset codeset, std::string_view name) {
 
 TextEncoder::TextEncoder(std::string_view codeset_name)
     : codeset_(classify_codeset(codeset_name)),
-      converter_(codeset_ == Codeset::kShiftJis
-                     ? kNoConverter
-                     : iconv_open(target_of(codeset_, codeset_name).c_str(), "CP932")) {
+      converter_(codeset_ == Codeset::kShiftJis ? kNoConverter
+                                                : iconv_open(target_of(codeset_, codeset_name).c_str(), "CP932")) {
   if (codeset_ == Codeset::kUtf8) utf8_locale_ = newlocale(LC_CTYPE_MASK, "C.UTF-8", nullptr);
   bool unchanged = true;
   for (char c = kFirstPrintable; c <= kLastPrintable; ++c) {

@@ -13,10 +13,10 @@
 #include <string>
 #include <string_view>
 
+#include "platform/platform.h"
 #include "platform/screen/codeset.h"
 #include "platform/screen/output_buffer.h"
 #include "platform/screen/shift_jis.h"
-#include "platform/platform.h"
 
 namespace rumo {
 

@@ -40,7 +40,6 @@ void TextScreen::console_clear() {
   }
 }
 
-
 void TextScreen::write_stdout(SjisText text) {
   if (!stdout_is_screen()) {
     encoder_.append(text, *separate_stdout_);

@@ -16,9 +16,12 @@ void draw_a_scene(TextScreen& screen) {
   const struct {
     int row, col;
     SjisText text;
-  } texts[] = {{1, 1, "1995/4/7(\x8b\xe0) 09:05"},    {2, 5, "   *    \x81\x99 \x81\x64   *"},
-               {8, 9, ". \xdbO..\xdb. \xdb.O\xdb\xa1"}, {8, 53, " .O.\xdb\xa1 ..\xdb. O\xdb.\xa1O.\xdb "},
-               {7, 36, "    \x81\x9b  "},                {9, 36, "   /\x81\xa1\x81\x84 "},
+  } texts[] = {{1, 1, "1995/4/7(\x8b\xe0) 09:05"},
+               {2, 5, "   *    \x81\x99 \x81\x64   *"},
+               {8, 9, ". \xdbO..\xdb. \xdb.O\xdb\xa1"},
+               {8, 53, " .O.\xdb\xa1 ..\xdb. O\xdb.\xa1O.\xdb "},
+               {7, 36, "    \x81\x9b  "},
+               {9, 36, "   /\x81\xa1\x81\x84 "},
                {11, 17, "~        ~        ~"}};
   for (const auto& t : texts) {
     screen.bios_locate(t.row, t.col);
@@ -48,10 +51,9 @@ TEST_F(OnATerminal, ALargerWindowShowsThePictureCellForCellInItsMiddle) {
   const std::vector<std::string> larger = shown(screen_, {40, 120});
   for (int row = 1; row <= 40; ++row) {
     const int picture_row = row - 7;
-    const std::string expected =
-        picture_row >= 1 && picture_row <= 25 && !as_laid_out[picture_row - 1].empty()
-            ? std::string(20, ' ') + as_laid_out[picture_row - 1]
-            : "";
+    const std::string expected = picture_row >= 1 && picture_row <= 25 && !as_laid_out[picture_row - 1].empty()
+                                     ? std::string(20, ' ') + as_laid_out[picture_row - 1]
+                                     : "";
     EXPECT_EQ(larger[row - 1], expected) << "row " << row;
   }
 }

@@ -1,3 +1,5 @@
+#include "platform/startup/start_up.h"
+
 #include <langinfo.h>
 #include <signal.h>
 #include <unistd.h>
@@ -11,12 +13,11 @@
 #include <string_view>
 #include <utility>
 
-#include "platform/startup/command_line.h"
 #include "platform/process/fd_io.h"
-#include "platform/terminal/terminal_modes.h"
-#include "platform/startup/start_up.h"
 #include "platform/startup/ambiguous_width.h"
+#include "platform/startup/command_line.h"
 #include "platform/startup/tick_rate.h"
+#include "platform/terminal/terminal_modes.h"
 
 namespace rumo {
 namespace {

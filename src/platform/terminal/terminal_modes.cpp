@@ -55,8 +55,8 @@ termios raw_settings(const termios& found, bool screen_only) {
 bool took_raw_mode(const termios& wanted, const termios& got) {
   return (got.c_iflag & kRawInputFlags) == (wanted.c_iflag & kRawInputFlags) &&
          (got.c_oflag & kRawOutputFlags) == (wanted.c_oflag & kRawOutputFlags) &&
-         (got.c_lflag & kRawLocalFlags) == (wanted.c_lflag & kRawLocalFlags) &&
-         got.c_cc[VMIN] == wanted.c_cc[VMIN] && got.c_cc[VTIME] == wanted.c_cc[VTIME];
+         (got.c_lflag & kRawLocalFlags) == (wanted.c_lflag & kRawLocalFlags) && got.c_cc[VMIN] == wanted.c_cc[VMIN] &&
+         got.c_cc[VTIME] == wanted.c_cc[VTIME];
 }
 
 bool same_terminal(int a, int b) {

@@ -33,8 +33,7 @@ class TerminalOwner {
   // Saves the settings of the keyboard's and the screen's terminals as
   // found; takes nothing yet. What it writes to take the terminal goes to
   // `screen_output`, ahead of the picture.
-  TerminalOwner(const ScreenDevice& screen, int keyboard_fd, OutputBuffer& screen_output,
-                GiveBackSeam seam = nullptr);
+  TerminalOwner(const ScreenDevice& screen, int keyboard_fd, OutputBuffer& screen_output, GiveBackSeam seam = nullptr);
   ~TerminalOwner();
   TerminalOwner(const TerminalOwner&) = delete;
   TerminalOwner& operator=(const TerminalOwner&) = delete;

@@ -1,9 +1,9 @@
+#include "platform/time/clock.h"
+
 #include <sys/prctl.h>
 #include <time.h>
 
 #include <algorithm>
-
-#include "platform/time/clock.h"
 
 namespace rumo {
 namespace {
@@ -44,8 +44,8 @@ void allow_timer_slack_ns(std::int64_t slack_ns) { prctl(PR_SET_TIMERSLACK, stat
 
 const tm& LocalClock::now() {
   const WallTime wall = clock_.wall_time();
-  const auto second =
-      static_cast<time_t>(ahead_ns_ == 0 ? wall.seconds : WallTime::normalized(wall.seconds, wall.ns + ahead_ns_).seconds);
+  const auto second = static_cast<time_t>(
+      ahead_ns_ == 0 ? wall.seconds : WallTime::normalized(wall.seconds, wall.ns + ahead_ns_).seconds);
   if (second != second_) {
     localtime_r(&second, &fields_);
     second_ = second;

@@ -31,8 +31,7 @@ TEST(PacingSchedule, FarBehindStartsAgainFromNow) {
   EXPECT_EQ(due_times(schedule, {0, 30 * kMs, 31 * kMs, 500 * kMs, 501 * kMs}),
             (std::vector<std::int64_t>{0, 10 * kMs, 20 * kMs, 500 * kMs, 510 * kMs}));
   PacingSchedule half_a_period_more(100);
-  EXPECT_EQ(due_times(half_a_period_more, {0, 35 * kMs, 36 * kMs}),
-            (std::vector<std::int64_t>{0, 35 * kMs, 45 * kMs}));
+  EXPECT_EQ(due_times(half_a_period_more, {0, 35 * kMs, 36 * kMs}), (std::vector<std::int64_t>{0, 35 * kMs, 45 * kMs}));
 }
 
 TEST(PacingSchedule, RestartMakesTheNextTickDueAtOnce) {
@@ -55,9 +54,9 @@ struct Step {
 TEST(PacingSchedule, ChangesGoOutWhenTheirTickWasDueAndTicksBeginAtOnce) {
   PacingSchedule schedule(100);  // 10 ms a tick
   const std::vector<Step> steps = {
-      {0, true, 0, 0, 0},                   // the scene just set up goes out at once
-      {1 * kMs, true, 1 * kMs, 1 * kMs, 10 * kMs},  // what the first tick drew: out now, as it is late
-      {1 * kMs, false, 1 * kMs, 1 * kMs, 20 * kMs},  // nothing changed: the next begins at once
+      {0, true, 0, 0, 0},                             // the scene just set up goes out at once
+      {1 * kMs, true, 1 * kMs, 1 * kMs, 10 * kMs},    // what the first tick drew: out now, as it is late
+      {1 * kMs, false, 1 * kMs, 1 * kMs, 20 * kMs},   // nothing changed: the next begins at once
       {1 * kMs, true, 20 * kMs, 20 * kMs, 30 * kMs},  // what the early tick drew waits until it was due
       {20 * kMs, false, 20 * kMs, 20 * kMs, 40 * kMs},
   };
