@@ -11,7 +11,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include "narrow_terminal.h"
+#include "platform/fakes/terminal_model.h"
 #include "update_floor.h"
 
 namespace rumo_bench {
@@ -65,8 +65,8 @@ CountedPass CountedRun::count() const {
 }
 
 CountedPass count_pass(std::string_view stream, std::span<const WriteRecord> writes) {
-  NarrowTerminal terminal(kTerminalRows, kTerminalColumns);
-  Screen previous = terminal.screen();
+  rumo::TerminalModel terminal(kTerminalRows, kTerminalColumns);
+  rumo::TerminalModel previous = terminal;
   bool showed_marker = false;
   std::vector<std::size_t> marker_writes;  // those that brought the marker to the screen
   CountedPass pass;
@@ -77,21 +77,21 @@ CountedPass count_pass(std::string_view stream, std::span<const WriteRecord> wri
     const std::string_view written = stream.substr(offset, size);
     offset += size;
     terminal.write(written);
-    const bool shows_marker = terminal.screen().shows(kPassMarker);
+    const bool shows_marker = terminal.shows(kPassMarker);
     if (shows_marker && !showed_marker) marker_writes.push_back(i);
     showed_marker = shows_marker;
     if (marker_writes.empty()) continue;
     if (marker_writes.front() == i) {
-      previous = terminal.screen();
+      previous = terminal;
       continue;
     }
     ++pass.writes;
     pass.bytes += size;
     pass.repaints += occurrences(written, kClearScreen);
-    if (terminal.screen() != previous) {
+    if (!terminal.same_cells(previous)) {
       ++pass.changing_ticks;
-      pass.floor_bytes += update_floor(previous, terminal.screen());
-      previous = terminal.screen();
+      pass.floor_bytes += update_floor(previous, terminal);
+      previous = terminal;
     }
   }
   if (marker_writes.size() <= kPassEndMarker) throw std::runtime_error("no whole pass on the screen");

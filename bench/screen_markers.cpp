@@ -16,7 +16,7 @@ void ScreenMarkers::update(const rumo::testing::ChildSession& session) {
   for (; arrivals_read_ < arrivals.size(); ++arrivals_read_) {
     const rumo::testing::Arrival& arrival = arrivals[arrivals_read_];
     terminal_.write(output.substr(arrival.offset, arrival.size));
-    const bool shows = terminal_.screen().shows(marker_);
+    const bool shows = terminal_.shows(marker_);
     if (shows && !showing_) hits_.push_back({arrival.time, arrival.offset});
     showing_ = shows;
   }

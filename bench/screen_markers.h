@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "child_session.h"
-#include "narrow_terminal.h"
+#include "platform/fakes/terminal_model.h"
 
 namespace rumo_bench {
 
@@ -25,7 +25,7 @@ class ScreenMarkers {
 
  private:
   std::string marker_;
-  NarrowTerminal terminal_;
+  rumo::TerminalModel terminal_;
   std::size_t arrivals_read_ = 0;
   bool showing_ = false;
   std::vector<rumo::testing::Hit> hits_;

@@ -20,17 +20,17 @@ bool is_half_width_katakana(std::string_view character) {
 // The columns the character at `col` covers with what belongs to it: two for
 // a double-byte character of Shift-JIS (every one beyond ASCII but the
 // half-width katakana), wide or with its blank, one for any other.
-int span(const Screen& screen, int row, int col) {
+int span(const rumo::TerminalModel& screen, int row, int col) {
   const std::string& character = screen.cell(row, col);
   const bool double_byte = character.size() > 1 && !is_half_width_katakana(character);
-  return double_byte && col < screen.cols ? 2 : 1;
+  return double_byte && col < screen.column_count() ? 2 : 1;
 }
 
 }  // namespace
 
-std::size_t update_floor(const Screen& before, const Screen& after) {
+std::size_t update_floor(const rumo::TerminalModel& before, const rumo::TerminalModel& after) {
   std::size_t bytes = 0;
-  for (int row = 1; row <= after.rows; ++row) {
+  for (int row = 1; row <= after.row_count(); ++row) {
     int run_start = 0;  // 0: no run open
     int run_end = 0;
     auto close_run = [&] {
@@ -38,7 +38,7 @@ std::size_t update_floor(const Screen& before, const Screen& after) {
       bytes += cursor_move_bytes(row, run_start);
       for (int col = run_start; col <= run_end; ++col) bytes += after.cell(row, col).size();
     };
-    for (int col = 1; col <= after.cols;) {
+    for (int col = 1; col <= after.column_count();) {
       const int width = span(after, row, col);
       bool changed = false;
       for (int c = col; c < col + width; ++c) changed = changed || before.cell(row, c) != after.cell(row, c);

@@ -10,7 +10,7 @@
 
 #include <cstddef>
 
-#include "narrow_terminal.h"
+#include "platform/fakes/terminal_model.h"
 
 namespace rumo_bench {
 
@@ -19,6 +19,6 @@ namespace rumo_bench {
 inline constexpr int kJoinedGap = 5;
 
 // before and after are of the same size.
-std::size_t update_floor(const Screen& before, const Screen& after);
+std::size_t update_floor(const rumo::TerminalModel& before, const rumo::TerminalModel& after);
 
 }  // namespace rumo_bench

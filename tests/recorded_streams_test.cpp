@@ -128,7 +128,9 @@ class RecordedStreams : public JapaneseLocales, public ::testing::WithParamInter
 
 TEST_P(RecordedStreams, OutputWithNoTerminalIsTheProjectsRecording) {
   const std::string path = kProjectStreams + "/" + GetParam().file;
-  if (getenv(kRecordVariable) != nullptr) ASSERT_NO_FATAL_FAILURE(record(path));
+  if (getenv(kRecordVariable) != nullptr) {
+    ASSERT_NO_FATAL_FAILURE(record(path));
+  }
   expect_recorded(path);
 }
 

@@ -1,9 +1,11 @@
 #include "platform/fakes/terminal_model.h"
 
+#include <locale.h>
+
 #include <algorithm>
-#include <clocale>
 #include <cstdlib>
 #include <cwchar>
+#include <utility>
 
 namespace rumo {
 namespace {
@@ -15,21 +17,24 @@ std::size_t utf8_length(unsigned char lead) {
   return 4;
 }
 
+locale_t utf8_locale() {
+  static const locale_t utf8 = newlocale(LC_CTYPE_MASK, "C.UTF-8", nullptr);
+  return utf8;
+}
+
 // U+FF61 to U+FF9F.
 bool is_half_width_katakana(wchar_t c) { return c >= 0xFF61 && c <= 0xFF9F; }
 
 }  // namespace
 
 TerminalModel::TerminalModel(int rows, int cols, int ambiguous_width)
-    : rows_(rows), cols_(cols), ambiguous_width_(ambiguous_width), utf8_(newlocale(LC_CTYPE_MASK, "C.UTF-8", nullptr)) {
+    : rows_(rows), cols_(cols), ambiguous_width_(ambiguous_width) {
   clear();
 }
 
-TerminalModel::~TerminalModel() { freelocale(utf8_); }
-
 int TerminalModel::columns_of(std::string_view character) const {
   if (character.size() == 1) return 1;
-  const locale_t previous = uselocale(utf8_);
+  const locale_t previous = uselocale(utf8_locale());
   wchar_t wide = 0;
   std::mbstate_t state{};
   const std::size_t used = std::mbrtowc(&wide, character.data(), character.size(), &state);
@@ -49,22 +54,34 @@ void TerminalModel::put(std::string_view character) {
   auto& line = cells_[static_cast<std::size_t>(row_ - 1)];
   const auto cell = [&](int col) -> std::string& { return line[static_cast<std::size_t>(col - 1)]; };
   // Half of a wide character overwritten: the other half goes too.
-  if (cell(col_).empty()) cell(col_ - 1) = " ";
+  if (col_ > 1 && cell(col_).empty()) cell(col_ - 1).assign(1, ' ');
   const int after = col_ + width;
-  if (after <= cols_ && cell(after).empty()) cell(after) = " ";
+  if (after <= cols_ && cell(after).empty()) cell(after).assign(1, ' ');
   cell(col_) = std::string(character);
   if (width == 2) cell(col_ + 1).clear();
   col_ += width;
 }
 
-void TerminalModel::write(std::string_view bytes) {
+void TerminalModel::write(std::string_view more) {
+  std::string joined = std::move(unfinished_);
+  joined += more;
+  unfinished_.clear();
+  const std::string_view bytes = joined;
   for (std::size_t i = 0; i < bytes.size();) {
     const auto b = static_cast<unsigned char>(bytes[i]);
-    if (b == 0x1B && i + 1 < bytes.size() && bytes[i + 1] == '[') {
+    if (b == 0x1B && i + 1 == bytes.size()) {
+      unfinished_ = bytes.substr(i);
+      return;
+    }
+    if (b == 0x1B && bytes[i + 1] == '[') {
       std::size_t end = i + 2;
       while (end < bytes.size() && !(bytes[end] >= 0x40 && bytes[end] <= 0x7E)) ++end;
+      if (end == bytes.size()) {
+        unfinished_ = bytes.substr(i);
+        return;
+      }
       const std::string_view params = bytes.substr(i + 2, end - i - 2);
-      const char final = end < bytes.size() ? bytes[end] : '\0';
+      const char final = bytes[end];
       if (final == 'H') {
         int row = 1, col = 1;
         if (const std::size_t semicolon = params.find(';'); semicolon != std::string_view::npos) {
@@ -86,7 +103,11 @@ void TerminalModel::write(std::string_view bytes) {
     } else if (b < 0x20) {
       ++i;
     } else {
-      const std::size_t length = std::min(utf8_length(b), bytes.size() - i);
+      const std::size_t length = utf8_length(b);
+      if (i + length > bytes.size()) {
+        unfinished_ = bytes.substr(i);
+        return;
+      }
       put(bytes.substr(i, length));
       i += length;
     }
@@ -97,6 +118,13 @@ std::string TerminalModel::row(int row) const {
   std::string line;
   for (const std::string& cell : cells_.at(static_cast<std::size_t>(row - 1))) line += cell;
   return line;
+}
+
+bool TerminalModel::shows(std::string_view text) const {
+  for (int r = 1; r <= rows_; ++r) {
+    if (row(r).find(text) != std::string::npos) return true;
+  }
+  return false;
 }
 
 std::vector<std::string> TerminalModel::rows() const {

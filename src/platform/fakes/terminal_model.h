@@ -4,10 +4,10 @@
 // character of the C library's width two covering two, and one of East Asian
 // ambiguous width as many as the terminal gives it. A character written over
 // half of a wide one blanks its other half, as terminals do. Other sequences
-// are read and ignored; nothing wraps.
+// are read and ignored; nothing wraps. A sequence or a character cut at the
+// end of a write waits for the rest. A copy keeps the screen as it is, to
+// compare with later.
 #pragma once
-
-#include <locale.h>
 
 #include <string>
 #include <string_view>
@@ -20,9 +20,6 @@ class TerminalModel {
   // `ambiguous_width`: the columns of a character the C library gives one
   // column that is neither ASCII nor half-width katakana.
   TerminalModel(int rows, int cols, int ambiguous_width = 1);
-  ~TerminalModel();
-  TerminalModel(const TerminalModel&) = delete;
-  TerminalModel& operator=(const TerminalModel&) = delete;
 
   void write(std::string_view bytes);
   void clear();
@@ -35,6 +32,12 @@ class TerminalModel {
   const std::string& cell(int row, int col) const {
     return cells_[static_cast<std::size_t>(row - 1)][static_cast<std::size_t>(col - 1)];
   }
+  int row_count() const { return rows_; }
+  int column_count() const { return cols_; }
+  // Whether `text` stands in one of its rows.
+  bool shows(std::string_view text) const;
+  // The same cells, wherever the cursor is.
+  bool same_cells(const TerminalModel& other) const { return cells_ == other.cells_; }
 
  private:
   void put(std::string_view character);
@@ -43,8 +46,8 @@ class TerminalModel {
   int rows_;
   int cols_;
   int ambiguous_width_;
-  locale_t utf8_;
   std::vector<std::vector<std::string>> cells_;
+  std::string unfinished_;
   int row_ = 1;
   int col_ = 1;
 };

@@ -17,7 +17,7 @@
 namespace rumo {
 
 enum class WaitResult {
-  kReady,     // the descriptor is ready for the events asked
+  kReady,  // the descriptor is ready for the events asked
   // From wait_for alone: the descriptor has hung up, failed or closed; what
   // it still holds may be read. `wait` reports that as kReady, and the
   // descriptor's `revents` tell which it is.
