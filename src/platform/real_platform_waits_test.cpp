@@ -38,6 +38,60 @@ std::string read_available(int fd) {
   return bytes;
 }
 
+// A window of 25 x 80 on a pseudo-terminal, read at its master's end
+// without waiting, and a keyboard on a pipe.
+class PseudoTerminal {
+ public:
+  PseudoTerminal() {
+    winsize size = {};
+    size.ws_row = 25;
+    size.ws_col = 80;
+    if (openpty(&master_, &slave_, nullptr, nullptr, &size) != 0 || pipe(keyboard_) != 0) {
+      throw std::runtime_error("openpty");
+    }
+    fcntl(master_, F_SETFL, O_NONBLOCK);
+  }
+  ~PseudoTerminal() {
+    for (int fd : {master_, slave_, keyboard_[0], keyboard_[1]}) close(fd);
+  }
+  PseudoTerminal(const PseudoTerminal&) = delete;
+  PseudoTerminal& operator=(const PseudoTerminal&) = delete;
+
+  // What the platform starts with to draw on `screen`, at 60 ticks a second
+  // in UTF-8: its keys from the pipe, or with `keys_from_terminal` from the
+  // terminal itself.
+  StartUp start_up(ScreenDevice screen, bool keys_from_terminal = false) const {
+    StartUp start;
+    start.ticks_per_second = 60;
+    start.codeset = "UTF-8";
+    start.ambiguous_width = 1;
+    start.screen = screen;
+    start.keyboard_fd = keys_from_terminal ? slave_ : keyboard_[0];
+    start.stdout_fd = screen.fd;
+    return start;
+  }
+  void resize(int rows, int cols) const {
+    winsize size = {};
+    size.ws_row = static_cast<unsigned short>(rows);
+    size.ws_col = static_cast<unsigned short>(cols);
+    if (ioctl(master_, TIOCSWINSZ, &size) != 0) throw std::runtime_error("TIOCSWINSZ");
+  }
+  void type(std::string_view bytes) const {
+    if (write(keyboard_[1], bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) {
+      throw std::runtime_error("write");
+    }
+  }
+  // What the terminal has been sent since the last read.
+  std::string sent() const { return read_available(master_); }
+  int master() const { return master_; }
+  int slave() const { return slave_; }
+
+ private:
+  int master_ = -1;
+  int slave_ = -1;
+  int keyboard_[2] = {-1, -1};
+};
+
 // The platform with its keyboard and its screen on pipes, not terminals.
 class PipedPlatform {
  public:
@@ -193,30 +247,19 @@ TEST(Waits, WhatChangesTheScreenGoesOutWhenItsTickWasDueNotEarlier) {
 // The platform on a pseudo-terminal of its own; nothing of the test
 // process's terminal is touched.
 TEST(Waits, AContinueAfterAStopNeverSeenTakesTheTerminalAgain) {
-  int master = -1, slave = -1;
-  winsize size = {};
-  size.ws_row = 25;
-  size.ws_col = 80;
-  ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, &size), 0);
-  fcntl(master, F_SETFL, O_NONBLOCK);
+  const PseudoTerminal terminal;
   termios cooked{};
-  tcgetattr(slave, &cooked);
+  tcgetattr(terminal.slave(), &cooked);
   {
     ScriptedClock clock;
-    StartUp start;
-    start.ticks_per_second = 60;
-    start.codeset = "UTF-8";
-    start.screen = {slave, true, false};
-    start.keyboard_fd = slave;
-    start.stdout_fd = slave;
-    RealPlatform platform(start, clock, {});
+    RealPlatform platform(terminal.start_up({terminal.slave(), true, false}, true), clock, {});
     platform.bios_set_cursor_mode(kAnimationCursorMode);
     platform.bios_locate(3, 4);
     platform.bios_write("ab");
     platform.pace_tick();
-    read_available(master);
+    terminal.sent();
     // What a shell does to a terminal while the program it ran is stopped.
-    tcsetattr(slave, TCSANOW, &cooked);
+    tcsetattr(terminal.slave(), TCSANOW, &cooked);
     raise(SIGCONT);
     // The next sleep lets it in: the one before the second frame goes out.
     for (const char* frame : {"c", "d"}) {
@@ -225,30 +268,22 @@ TEST(Waits, AContinueAfterAStopNeverSeenTakesTheTerminalAgain) {
       platform.pace_tick();
     }
     termios now{};
-    tcgetattr(slave, &now);
+    tcgetattr(terminal.slave(), &now);
     EXPECT_EQ(now.c_lflag & (ICANON | ECHO), 0u);
     // Taken again, on the alternate screen, and the picture drawn again.
-    const std::string sent = read_available(master);
+    const std::string sent = terminal.sent();
     const std::size_t taken_again = sent.find(kAlternateScreenOn);
     ASSERT_NE(taken_again, std::string::npos) << ::testing::PrintToString(sent);
     const std::vector<std::string> screen = screen_of(sent.substr(taken_again));
     EXPECT_EQ(screen[2], "   ab");
     EXPECT_EQ(screen[4], "d");
   }
-  close(master);
-  close(slave);
 }
 
 // The window resized while the picture shows, and SIGWINCH: the picture is
 // drawn again in the middle of the new window, cell for cell.
 TEST(Waits, AResizeDrawsThePictureAgainAtItsNewPlace) {
-  int master = -1, slave = -1, keyboard[2];
-  winsize size = {};
-  size.ws_row = 25;
-  size.ws_col = 80;
-  ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, &size), 0);
-  ASSERT_EQ(pipe(keyboard), 0);
-  fcntl(master, F_SETFL, O_NONBLOCK);
+  const PseudoTerminal terminal;
   const struct {
     int row, col;
     SjisText text;
@@ -257,23 +292,14 @@ TEST(Waits, AResizeDrawsThePictureAgainAtItsNewPlace) {
   std::string sent;
   {
     ScriptedClock clock;
-    StartUp start;
-    start.ticks_per_second = 60;
-    start.codeset = "UTF-8";
-    start.ambiguous_width = 1;
-    start.screen = {slave, true, false};
-    start.keyboard_fd = keyboard[0];
-    start.stdout_fd = slave;
-    RealPlatform platform(start, clock, {});
+    RealPlatform platform(terminal.start_up({terminal.slave(), true, false}), clock, {});
     for (const auto& d : drawn) {
       platform.bios_locate(d.row, d.col);
       platform.bios_write(d.text);
     }
     platform.pace_tick();
-    read_available(master);
-    size.ws_row = 40;
-    size.ws_col = 120;
-    ASSERT_EQ(ioctl(master, TIOCSWINSZ, &size), 0);
+    terminal.sent();
+    terminal.resize(40, 120);
     raise(SIGWINCH);
     // Let in at the next sleep: the one before the second frame goes out.
     for (const char* frame : {"a", "b"}) {
@@ -281,7 +307,7 @@ TEST(Waits, AResizeDrawsThePictureAgainAtItsNewPlace) {
       platform.bios_write(frame);
       platform.pace_tick();
     }
-    sent = read_available(master);
+    sent = terminal.sent();
   }
   ASSERT_NE(sent.find(kClearScreen), std::string::npos) << ::testing::PrintToString(sent);
   TerminalModel shown(40, 120), expected(40, 120);
@@ -295,7 +321,6 @@ TEST(Waits, AResizeDrawsThePictureAgainAtItsNewPlace) {
       ASSERT_EQ(shown.cell(row, col), expected.cell(row, col)) << "row " << row << ", column " << col;
     }
   }
-  for (int fd : {master, slave, keyboard[0], keyboard[1]}) close(fd);
 }
 
 // The scripted clock, which at its next look for a wait's allowance plays
@@ -318,43 +343,31 @@ class ClockWithOneEvent final : public Clock {
 // A key wakes a send that waits for room, and a resize comes as the key is
 // read: the send goes on to its end, and the picture is drawn again after it.
 TEST(Waits, AResizeSeenWhileASendWaitsForRoomIsActedOnAfterTheSend) {
-  int master = -1, slave = -1, keyboard[2];
-  winsize size = {};
-  size.ws_row = 25;
-  size.ws_col = 80;
-  ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, &size), 0);
-  ASSERT_EQ(pipe(keyboard), 0);
-  fcntl(master, F_SETFL, O_NONBLOCK);
-  const int own = open(ptsname(master), O_RDWR | O_NOCTTY | O_NONBLOCK);
+  const PseudoTerminal terminal;
+  // Owned by the platform, which closes it.
+  const int own = open(ptsname(terminal.master()), O_RDWR | O_NOCTTY | O_NONBLOCK);
   ASSERT_GE(own, 0);
   std::string stream;
   {
     ClockWithOneEvent clock;
-    StartUp start;
-    start.ticks_per_second = 60;
-    start.codeset = "UTF-8";
-    start.ambiguous_width = 1;
-    start.screen = {own, true, true};
-    start.keyboard_fd = keyboard[0];
-    start.stdout_fd = own;
-    RealPlatform platform(start, clock, {});
+    RealPlatform platform(terminal.start_up({own, true, true}), clock, {});
     platform.enable_break_checking();
     platform.pace_tick();
-    read_available(master);
+    terminal.sent();
     while (write(own, ".", 1) > 0) {
     }
-    read_available(master);  // what the terminal held before it stopped reading
+    terminal.sent();  // what the terminal held before it stopped reading
     while (write(own, ".", 1) > 0) {
     }
     platform.bios_locate(3, 4);
     platform.bios_write("frame");
-    ASSERT_EQ(write(keyboard[1], "k", 1), 1);
+    terminal.type("k");
     clock.event_ = [&] {
       raise(SIGWINCH);
-      stream = read_available(master);
+      stream = terminal.sent();
     };
     platform.pace_tick();
-    stream += read_available(master);
+    stream += terminal.sent();
     EXPECT_TRUE(platform.poll_key());
     EXPECT_EQ(platform.last_key(), 'k');
   }
@@ -363,7 +376,6 @@ TEST(Waits, AResizeSeenWhileASendWaitsForRoomIsActedOnAfterTheSend) {
   ASSERT_NE(repaint, std::string::npos) << ::testing::PrintToString(stream);
   EXPECT_EQ(stream.find("frame"), stream.rfind("frame", repaint)) << ::testing::PrintToString(stream);
   EXPECT_EQ(screen_of(stream.substr(repaint))[2], "   frame");
-  for (int fd : {master, slave, own, keyboard[0], keyboard[1]}) close(fd);
 }
 
 }  // namespace
