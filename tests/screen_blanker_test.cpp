@@ -131,11 +131,23 @@ class ScreenBlanker : public ::testing::Test {
   std::unique_ptr<TmuxSession> session_;
 };
 
-TEST_F(ScreenBlanker, ReadmeRecipeShowsTheSceneUntilAKeyBringsTheWindowBack) {
-  const std::vector<std::string> recipe = readme_screenrc();
+// The README's block as it stands, rumo alone, and with the width told as
+// the manual says for a terminal that gives the characters two columns (here
+// one, as tmux does).
+struct BlankerCase {
+  const char* name;
+  const char* blankerprg;  // nullptr: the README's
+};
+
+class ScreenBlankerRecipe : public ScreenBlanker, public ::testing::WithParamInterface<BlankerCase> {};
+
+TEST_P(ScreenBlankerRecipe, ShowsTheSceneUntilAKeyBringsTheWindowBack) {
+  std::vector<std::string> recipe = readme_screenrc();
   ASSERT_TRUE(has_line_starting(recipe, "idle "))
       << "README.md has no " << kScreenrcFence << " block with an idle line";
-  ASSERT_TRUE(has_line_starting(recipe, "blankerprg ")) << "README.md's screenrc block has no blankerprg line";
+  const auto program = std::ranges::find_if(recipe, [](const std::string& l) { return l.starts_with("blankerprg "); });
+  ASSERT_NE(program, recipe.end()) << "README.md's screenrc block has no blankerprg line";
+  if (GetParam().blankerprg != nullptr) *program = GetParam().blankerprg;
   start_screen(recipe, kPrintLongLine);
   // The window's text and the shell's prompt below it.
   const auto before =
@@ -181,8 +193,13 @@ TEST_F(ScreenBlanker, ReadmeRecipeShowsTheSceneUntilAKeyBringsTheWindowBack) {
   EXPECT_TRUE(shows_long_line_wrapped(outside)) << joined(outside);
 }
 
+INSTANTIATE_TEST_SUITE_P(Readme, ScreenBlankerRecipe,
+                         ::testing::Values(BlankerCase{"AsItStands", nullptr},
+                                           BlankerCase{"WidthTold", "blankerprg env RUMO_AMBIGUOUS_WIDTH=1 rumo"}),
+                         [](const auto& p) { return std::string(p.param.name); });
+
 // The manual page gives the same recipe, line for line.
-TEST(ScreenBlankerRecipe, ManualPageHasTheReadmeLines) {
+TEST(ScreenBlankerManual, HasTheReadmeLines) {
   const std::string page = read_file(std::string(RUMO_SOURCE_DIR) + "/doc/rumo.1");
   const std::vector<std::string> page_lines = lines_of(page);
   const std::vector<std::string> recipe = readme_screenrc();

@@ -12,6 +12,10 @@ std::optional<int> parse_ambiguous_width(const char* value) {
   return std::nullopt;
 }
 
+bool runs_as_screen_blanker(const char* sty, const char* window) {
+  return sty != nullptr && *sty != '\0' && window == nullptr;
+}
+
 std::string ambiguous_width_error(std::string_view value) {
   std::string line = "rumo: ";
   line += kAmbiguousWidthVariable;

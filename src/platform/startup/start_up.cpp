@@ -63,6 +63,9 @@ StartUp start_up(int argc, char** argv) {
   const auto width = parse_ambiguous_width(width_value);
   if (!width) refuse(ambiguous_width_error(width_value));
   start.ambiguous_width = *width;
+  if (start.ambiguous_width == 0 && runs_as_screen_blanker(std::getenv("STY"), std::getenv("WINDOW"))) {
+    start.ambiguous_width = kUsualAmbiguousWidth;
+  }
   start.command_tail = std::move(arguments.command_tail);
   const std::size_t longest = longest_command_line(static_cast<std::size_t>(sysconf(_SC_PAGESIZE)));
   if (start.command_tail.size() > longest) refuse(command_line_error(start.command_tail.size(), longest));
