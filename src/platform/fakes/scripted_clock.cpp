@@ -16,7 +16,6 @@ void ScriptedClock::advance_to(std::int64_t ns) {
 }
 
 WallTime ScriptedClock::wall_time() {
-  if (frozen_wall_) return *frozen_wall_;
   return WallTime::normalized(wall_start_.seconds, wall_start_.ns + (now_ns_ - kStartNs));
 }
 

@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <functional>
 #include <map>
-#include <optional>
 
 #include "platform/time/clock.h"
 
@@ -20,8 +19,6 @@ class ScriptedClock final : public Clock {
   // Runs `event` when the monotonic clock reaches `at_ns`; events at the
   // same time run in the order they were scripted.
   void at(std::int64_t at_ns, std::function<void()> event);
-  // From now on the wall clock stands still, as a frozen or stopped one does.
-  void freeze_wall() { frozen_wall_ = wall_time(); }
 
   std::int64_t monotonic_ns() override { return now_ns_; }
   WallTime wall_time() override;
@@ -39,7 +36,6 @@ class ScriptedClock final : public Clock {
 
   std::int64_t now_ns_ = kStartNs;
   WallTime wall_start_;
-  std::optional<WallTime> frozen_wall_;
   std::multimap<std::int64_t, std::function<void()>> events_;
 };
 
