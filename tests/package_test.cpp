@@ -105,6 +105,14 @@ TEST_F(Package, FieldsAgreeWithTheFileNameAndDependOnWhatTheProgramLinks) {
   EXPECT_NE(field("Depends").find("libc6 (>= "), std::string::npos) << field("Depends");
 }
 
+// The guide's figure is the package's own, so that it cannot drift from it.
+TEST_F(Package, TheGuideGivesTheSizeItInstalls) {
+  std::smatch size;
+  const std::string guide = one_line(read_file(kGuide));
+  ASSERT_TRUE(std::regex_search(guide, size, std::regex("installs ([0-9]+) KiB"))) << kGuide;
+  EXPECT_EQ(size[1].str(), field("Installed-Size")) << kGuide;
+}
+
 TEST_F(Package, UnpackedProgramAnswersTheVersionOfThePackage) {
   unpack();
   const ShellResult version = run(shell_quote(root_ + "/usr/bin/rumo") + " --version");
