@@ -7,7 +7,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
 #include "screen_picture.h"
 #include "temp_dir.h"
@@ -25,8 +24,7 @@ const std::string kTerm = "screen";
 // The lock-command line of the README that loops on a password prompt, or ""
 // when there is none.
 std::string readme_lock_recipe() {
-  std::istringstream readme(read_file(std::string(RUMO_SOURCE_DIR) + "/README.md"));
-  for (std::string line; std::getline(readme, line);) {
+  for (const std::string& line : lines_of(read_file(std::string(RUMO_SOURCE_DIR) + "/README.md"))) {
     if (line.starts_with("set -g lock-command \"") && line.find("until") != std::string::npos) return line;
   }
   return "";

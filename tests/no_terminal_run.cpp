@@ -10,19 +10,15 @@
 #include <fstream>
 #include <stdexcept>
 
+#include "polling.h"
+
 namespace rumo::testing {
 namespace {
 
-using std::chrono::milliseconds;
 using std::chrono::steady_clock;
 
 int shell_status(int wait_status) {
   return WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : 128 + WTERMSIG(wait_status);
-}
-
-int milliseconds_left(steady_clock::time_point until) {
-  const auto left = std::chrono::duration_cast<milliseconds>(until - steady_clock::now()).count();
-  return left > 0 ? static_cast<int>(left) : 0;
 }
 
 }  // namespace

@@ -26,17 +26,7 @@ const std::string kSource = RUMO_SOURCE_DIR;
 const std::string kGuide = kSource + "/doc/hacking.md";
 const std::string kChangelog = kSource + "/debian/changelog";
 
-// With what it writes to standard error.
-ShellResult run(const std::string& command) { return run_shell(command + " 2>&1"); }
-
 std::string first_line(const std::string& text) { return text.substr(0, text.find('\n')); }
-
-std::vector<std::string> lines_of(const std::string& text) {
-  std::istringstream stream(text);
-  std::vector<std::string> lines;
-  for (std::string line; std::getline(stream, line);) lines.push_back(line);
-  return lines;
-}
 
 // Runs of white space as single blanks, so that a text is found wherever
 // lines were broken.
@@ -44,7 +34,7 @@ std::string one_line(const std::string& text) { return std::regex_replace(text, 
 
 // A field of the latest entry of debian/changelog, as dpkg-buildpackage reads it.
 std::string changelog_field(const std::string& name) {
-  return first_line(run("dpkg-parsechangelog -l " + shell_quote(kChangelog) + " -S" + name).output);
+  return first_line(run_shell_with_errors("dpkg-parsechangelog -l " + shell_quote(kChangelog) + " -S" + name).output);
 }
 
 // The tags of the maintainer's guide's table of what lintian reports and why
@@ -71,7 +61,7 @@ class Package : public ::testing::Test {
     version_ = changelog_field("Version");
     ASSERT_NE(name_, "") << kChangelog;
     ASSERT_NE(version_, "") << kChangelog;
-    architecture_ = first_line(run("dpkg --print-architecture").output);
+    architecture_ = first_line(run_shell_with_errors("dpkg --print-architecture").output);
     // Debian's own file names: package_version_architecture.deb, and the
     // .changes of the build beside it.
     const std::string stem = std::string(build) + "/" + name_ + "_" + version_ + "_" + architecture_;
@@ -81,10 +71,10 @@ class Package : public ::testing::Test {
   }
 
   std::string field(const std::string& name) const {
-    return first_line(run("dpkg-deb -f " + shell_quote(deb_) + " " + name).output);
+    return first_line(run_shell_with_errors("dpkg-deb -f " + shell_quote(deb_) + " " + name).output);
   }
   void unpack() const {
-    const ShellResult unpacked = run("dpkg-deb -x " + shell_quote(deb_) + " " + shell_quote(root_));
+    const ShellResult unpacked = run_shell_with_errors("dpkg-deb -x " + shell_quote(deb_) + " " + shell_quote(root_));
     ASSERT_EQ(unpacked.status, 0) << unpacked.output;
   }
 
@@ -115,7 +105,7 @@ TEST_F(Package, TheGuideGivesTheSizeItInstalls) {
 
 TEST_F(Package, UnpackedProgramAnswersTheVersionOfThePackage) {
   unpack();
-  const ShellResult version = run(shell_quote(root_ + "/usr/bin/rumo") + " --version");
+  const ShellResult version = run_shell_with_errors(shell_quote(root_ + "/usr/bin/rumo") + " --version");
   EXPECT_EQ(version.status, 0);
   EXPECT_EQ(version.output, kVersionText);
   EXPECT_EQ(first_line(version.output), "rumo " + version_.substr(0, version_.rfind('-')));
@@ -123,7 +113,8 @@ TEST_F(Package, UnpackedProgramAnswersTheVersionOfThePackage) {
 
 TEST_F(Package, UnpackedManualPageReadsWithoutWarnings) {
   unpack();
-  const ShellResult page = run("MANWIDTH=80 man --warnings -l " + shell_quote(root_ + "/usr/share/man/man1/rumo.1.gz"));
+  const ShellResult page =
+      run_shell_with_errors("MANWIDTH=80 man --warnings -l " + shell_quote(root_ + "/usr/share/man/man1/rumo.1.gz"));
   EXPECT_EQ(page.status, 0) << page.output;
   EXPECT_EQ(page.output.find("warning"), std::string::npos) << page.output;
   EXPECT_NE(page.output.find("rumo - a rider on a one-wheeled cycle"), std::string::npos) << page.output;
@@ -135,7 +126,7 @@ TEST_F(Package, UnpackedManualPageGivesGroffAndMandocNothingToWarnAbout) {
   unpack();
   const std::string page = "gzip -dc " + shell_quote(root_ + "/usr/share/man/man1/rumo.1.gz");
   for (const char* checker : {"groff -man -ww -z", "groff -man -ww -z -Tutf8 -k", "mandoc -Tlint"}) {
-    const ShellResult checked = run(page + " | " + checker);
+    const ShellResult checked = run_shell_with_errors(page + " | " + checker);
     EXPECT_EQ(checked.status, 0) << checker;
     EXPECT_EQ(checked.output, "") << checker;
   }
@@ -147,8 +138,8 @@ TEST_F(Package, UnpackedManualPageGivesTheMessageInEveryLocale) {
   const std::string meaning = "(in English: there is no environment variable \"COMSPEC\")";
   for (const auto& [locale, message] :
        {std::pair{"C", "a message in Japanese"}, std::pair{"C.UTF-8", "環境変数\"COMSPEC\"が有りません。"}}) {
-    const ShellResult page = run(std::string("LC_ALL=") + locale + " MANWIDTH=200 man -l " +
-                                 shell_quote(root_ + "/usr/share/man/man1/rumo.1.gz"));
+    const ShellResult page = run_shell_with_errors(std::string("LC_ALL=") + locale + " MANWIDTH=200 man -l " +
+                                                   shell_quote(root_ + "/usr/share/man/man1/rumo.1.gz"));
     EXPECT_EQ(page.status, 0) << locale;
     EXPECT_NE(one_line(page.output).find(std::string("writes ") + message + " " + meaning), std::string::npos)
         << locale << "\n"
@@ -169,9 +160,9 @@ TEST_F(Package, InstalledPackageTestsPassOnTheUnpackedProgram) {
   ASSERT_FALSE(names.empty());
   for (const std::string& name : names) {
     const TempFolder scratch;
-    const ShellResult passed =
-        run("PATH=" + shell_quote(root_ + "/usr/bin") + ":\"$PATH\" AUTOPKGTEST_TMP=" + shell_quote(scratch.path()) +
-            " " + shell_quote(kSource + "/debian/tests/" + name));
+    const ShellResult passed = run_shell_with_errors("PATH=" + shell_quote(root_ + "/usr/bin") +
+                                                     ":\"$PATH\" AUTOPKGTEST_TMP=" + shell_quote(scratch.path()) + " " +
+                                                     shell_quote(kSource + "/debian/tests/" + name));
     EXPECT_EQ(passed.status, 0) << name << "\n" << passed.output;
     EXPECT_EQ(passed.output, "") << name;
   }
@@ -182,7 +173,7 @@ TEST_F(Package, InstalledPackageTestsPassOnTheUnpackedProgram) {
 TEST_F(Package, LintianReportsOnlyWhatTheGuideListsWithItsReason) {
   const std::set<std::string> listed = listed_lintian_tags();
   EXPECT_FALSE(listed.empty()) << "no table of lintian tags in " << kGuide;
-  const ShellResult lintian = run("lintian --pedantic -I -E " + shell_quote(changes_));
+  const ShellResult lintian = run_shell_with_errors("lintian --pedantic -I -E " + shell_quote(changes_));
   EXPECT_EQ(lintian.status, 0) << lintian.output;
   std::set<std::string> reported;
   const std::regex tag_line("^[EWIPXCO]: " + name_ + "[^:]*: ([a-z0-9-]+)");
@@ -214,12 +205,13 @@ TEST_F(Package, FileTimesAreTheLatestChangelogEntrys) {
 // nor runs.
 TEST_F(Package, AFreshBuildElsewhereGivesTheSameBytes) {
   const std::string again = root_ + "/build";
-  const ShellResult built = run("DEB_BUILD_OPTIONS=nocheck " + std::string(kOwnMake) + " -C " + shell_quote(kSource) +
-                                " package PACKAGE_BUILD=" + shell_quote(again));
+  const ShellResult built =
+      run_shell_with_errors("DEB_BUILD_OPTIONS=nocheck " + std::string(kOwnMake) + " -C " + shell_quote(kSource) +
+                            " package PACKAGE_BUILD=" + shell_quote(again));
   ASSERT_EQ(built.status, 0) << built.output;
   const std::string deb_again = again + "/" + std::filesystem::path(deb_).filename().string();
   EXPECT_TRUE(read_file(deb_again) == read_file(deb_))
-      << run("cmp " + shell_quote(deb_) + " " + shell_quote(deb_again)).output;
+      << run_shell_with_errors("cmp " + shell_quote(deb_) + " " + shell_quote(deb_again)).output;
 }
 
 // LICENSE is the licence's one text; the package's copyright file, in

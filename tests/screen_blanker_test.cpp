@@ -12,7 +12,6 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -30,13 +29,6 @@ const std::string kScreenrcFence = "```screenrc";
 // How long rumo must outlast the start of the blanker: one that took the
 // terminal's answers to the width probe for a key would be ended at once.
 constexpr milliseconds kBlankerLasts{2000};
-
-std::vector<std::string> lines_of(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
 
 // The lines of the README's screenrc block, or none.
 std::vector<std::string> readme_screenrc() {

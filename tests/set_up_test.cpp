@@ -13,9 +13,6 @@
 namespace rumo::testing {
 namespace {
 
-// With what it writes to standard error.
-ShellResult run(const std::string& command) { return run_shell(command + " 2>&1"); }
-
 TEST(SetUp, WithoutGoogleTestRumoBuildsAndTheTestsAskForItUntilItIsFound) {
   const TempFolder folder;
   const std::string build = folder.path() + "/build";
@@ -28,14 +25,14 @@ TEST(SetUp, WithoutGoogleTestRumoBuildsAndTheTestsAskForItUntilItIsFound) {
       " SANITIZE_BUILD=" + shell_quote(others + "/sanitize") + " FUZZ_BUILD=" + shell_quote(others + "/fuzz");
 
   // What `make run` does before it starts rumo.
-  const ShellResult configured = run(make + " " + shell_quote(build + "/build.ninja"));
+  const ShellResult configured = run_shell_with_errors(make + " " + shell_quote(build + "/build.ninja"));
   ASSERT_EQ(configured.status, 0) << configured.output;
-  const ShellResult built = run("cmake --build " + shell_quote(build) + " --target rumo");
+  const ShellResult built = run_shell_with_errors("cmake --build " + shell_quote(build) + " --target rumo");
   ASSERT_EQ(built.status, 0) << built.output;
-  EXPECT_EQ(run(shell_quote(build + "/rumo") + " --version").output, kVersionText);
+  EXPECT_EQ(run_shell_with_errors(shell_quote(build + "/rumo") + " --version").output, kVersionText);
 
   const std::string asks = "The tests need GoogleTest: install Debian's libgtest-dev\n";
-  const ShellResult tested = run(make + " test");
+  const ShellResult tested = run_shell_with_errors(make + " test");
   EXPECT_NE(tested.status, 0);
   EXPECT_NE(tested.output.find(asks), std::string::npos) << tested.output;
   EXPECT_FALSE(std::filesystem::exists(others)) << tested.output;
@@ -44,12 +41,12 @@ TEST(SetUp, WithoutGoogleTestRumoBuildsAndTheTestsAskForItUntilItIsFound) {
   // while the Makefile's flags stay as they were.
   const std::string cache = shell_quote(build + "/CMakeCache.txt");
   const std::string unfindable = "CMAKE_DISABLE_FIND_PACKAGE_GTest:[A-Z]*";
-  const ShellResult installed = run("sed -i 's/^\\(" + unfindable + "\\)=ON$/\\1=OFF/' " + cache + " && grep -q '^" +
-                                    unfindable + "=OFF$' " + cache);
+  const ShellResult installed = run_shell_with_errors("sed -i 's/^\\(" + unfindable + "\\)=ON$/\\1=OFF/' " + cache +
+                                                      " && grep -q '^" + unfindable + "=OFF$' " + cache);
   ASSERT_EQ(installed.status, 0) << installed.output;
-  const ShellResult found = run(make + " tests-found");
+  const ShellResult found = run_shell_with_errors(make + " tests-found");
   EXPECT_EQ(found.status, 0) << found.output;
-  EXPECT_EQ(run("ninja -C " + shell_quote(build) + " -t query rumo_unit_tests").status, 0);
+  EXPECT_EQ(run_shell_with_errors("ninja -C " + shell_quote(build) + " -t query rumo_unit_tests").status, 0);
 }
 
 }  // namespace

@@ -10,8 +10,8 @@
 #include <fstream>
 #include <functional>
 #include <string>
-#include <thread>
 
+#include "polling.h"
 #include "pty_child.h"
 #include "screen_picture.h"
 #include "temp_dir.h"
@@ -308,17 +308,6 @@ bool gone(pid_t pid) {
   return stat.empty() || (state != std::string::npos && stat.compare(state, 3, ") Z") == 0);
 }
 
-// Polling is how a test sees another process end; each pause is short and
-// bounded by the deadline.
-bool gone_within(pid_t pid, std::chrono::milliseconds deadline) {
-  const auto until = std::chrono::steady_clock::now() + deadline;
-  while (!gone(pid)) {
-    if (std::chrono::steady_clock::now() > until) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  return true;
-}
-
 TEST_P(PassedOn, EndsTheCommandAndThenRumo) {
   const PassedOnCase& c = GetParam();
   ChildOptions options;
@@ -331,15 +320,15 @@ TEST_P(PassedOn, EndsTheCommandAndThenRumo) {
       },
       options);
   ASSERT_TRUE(rumo.wait_for([&] { return std::filesystem::exists(pid_file); }));
-  const std::string interpreter = read_file(pid_file);
-  const std::string children = "/proc/" + interpreter.substr(0, interpreter.find('\n')) + "/task/" +
-                               interpreter.substr(0, interpreter.find('\n')) + "/children";
+  const std::string interpreter = lines_of(read_file(pid_file)).front();
+  const std::string children = "/proc/" + interpreter + "/task/" + interpreter + "/children";
   ASSERT_TRUE(rumo.wait_for([&] { return !read_file(children).empty(); })) << "the interpreter started no sleep";
   const pid_t sleep = std::stoi(read_file(children));
   rumo.signal(c.signo);
   EXPECT_TRUE(killed_by(rumo.wait_exit(), c.signo));
-  EXPECT_TRUE(gone_within(sleep, std::chrono::seconds(2))) << "the command's sleep outlived rumo";
-  EXPECT_TRUE(gone_within(std::stoi(interpreter), std::chrono::seconds(2))) << "the interpreter outlived rumo";
+  EXPECT_TRUE(poll_until([&] { return gone(sleep); }, std::chrono::seconds(2))) << "the command's sleep outlived rumo";
+  EXPECT_TRUE(poll_until([&] { return gone(std::stoi(interpreter)); }, std::chrono::seconds(2)))
+      << "the interpreter outlived rumo";
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, PassedOn,

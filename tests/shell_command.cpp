@@ -15,4 +15,6 @@ ShellResult run_shell(const std::string& command) {
   return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, output};
 }
 
+ShellResult run_shell_with_errors(const std::string& command) { return run_shell(command + " 2>&1"); }
+
 }  // namespace rumo::testing

@@ -13,6 +13,8 @@ struct ShellResult {
 // `command` through /bin/sh; its standard output only, unless the command
 // line sends standard error there too.
 ShellResult run_shell(const std::string& command);
+// The same, with the standard error of its last command in the output too.
+ShellResult run_shell_with_errors(const std::string& command);
 
 // make as a command of its own, not a part of a make that may be running the
 // tests, whose jobs it would otherwise take.

@@ -13,8 +13,8 @@
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
-#include <thread>
 
+#include "polling.h"
 #include "shell_command.h"
 
 namespace rumo::testing {
@@ -23,18 +23,6 @@ namespace {
 std::atomic<int> session_counter{0};
 
 std::string run_capture(const std::string& command) { return run_shell(command).output; }
-
-// Polling is how a test observes another process's terminal; each pause is
-// short and bounded by the caller's deadline.
-void pause_briefly() { std::this_thread::sleep_for(std::chrono::milliseconds(20)); }
-
-std::vector<std::string> split_lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  std::string line;
-  while (std::getline(in, line)) lines.push_back(line);
-  return lines;
-}
 
 std::vector<long> children_of(long pid) {
   std::vector<long> children;
@@ -82,6 +70,13 @@ std::string joined(const std::vector<std::string>& lines, const std::string& sep
   std::string all;
   for (const auto& line : lines) all += line + separator;
   return all;
+}
+
+std::vector<std::string> lines_of(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
 }
 
 std::string read_file(const std::string& path) {
@@ -163,7 +158,7 @@ std::string TmuxSession::tmux(const std::string& arguments) const {
   return run_capture("LC_ALL=C.UTF-8 tmux -u -L " + socket_ + " " + arguments + " 2>/dev/null");
 }
 
-std::vector<std::string> TmuxSession::screen() const { return split_lines(tmux("capture-pane -p -t main")); }
+std::vector<std::string> TmuxSession::screen() const { return lines_of(tmux("capture-pane -p -t main")); }
 
 std::string TmuxSession::row(int row) const {
   const auto lines = screen();
@@ -224,12 +219,7 @@ std::optional<int> TmuxSession::wait_for_exit(std::chrono::milliseconds deadline
 bool TmuxSession::running() const { return !std::filesystem::exists(dir_ + "/status") && rumo_pid().has_value(); }
 
 bool TmuxSession::wait_for(const std::function<bool()>& done, std::chrono::milliseconds deadline) const {
-  const auto until = std::chrono::steady_clock::now() + deadline;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > until) return false;
-    pause_briefly();
-  }
-  return true;
+  return poll_until(done, deadline);
 }
 
 std::string TmuxSession::stty_now() const {

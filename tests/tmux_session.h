@@ -107,6 +107,8 @@ class TmuxSession {
 std::string shell_quote(const std::string& text);
 // The lines of a screen as one text.
 std::string joined(const std::vector<std::string>& lines, const std::string& separator = "\n");
+// The lines of a text, without their line ends.
+std::vector<std::string> lines_of(const std::string& text);
 // Where Debian's libfaketime package keeps the library, for LD_PRELOAD.
 std::string libfaketime();
 // The environment that makes libfaketime (Debian's faketime package) start

@@ -173,17 +173,10 @@ TEST(Resizes, FollowedOnATerminalThatIsNotTheControllingOne) {
   options.env["RUMO_TICKS_PER_SECOND"] = "60";
   options.prefix = "setsid -w";
   TmuxSession session(options);
+  // The clock line begins at (row, col), with nothing before it.
   const auto clock_at = [&](int row, int col) {
-    return session.wait_for([&] {
-      const auto screen = session.screen();
-      return static_cast<int>(screen.size()) >= row &&
-             screen[static_cast<std::size_t>(row - 1)] ==
-                 std::string(static_cast<std::size_t>(col - 1), ' ') +
-                     screen[static_cast<std::size_t>(row - 1)].substr(static_cast<std::size_t>(col - 1)) &&
-             screen[static_cast<std::size_t>(row - 1)]
-                 .substr(static_cast<std::size_t>(col - 1))
-                 .starts_with("1995/4/7");
-    });
+    const std::string line = std::string(static_cast<std::size_t>(col - 1), ' ') + "1995/4/7";
+    return session.wait_for([&] { return session.row(row).starts_with(line); });
   };
   ASSERT_TRUE(clock_at(1, 1)) << joined(session.screen());
   session.resize(120, 40);

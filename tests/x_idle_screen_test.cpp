@@ -13,12 +13,12 @@
 #include <fstream>
 #include <functional>
 #include <memory>
-#include <sstream>
+#include <ostream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "escaped_bytes.h"
+#include "polling.h"
 #include "pty_child.h"
 #include "shell_command.h"
 #include "temp_dir.h"
@@ -37,8 +37,6 @@ constexpr milliseconds kDeadline{10000};
 // activation said so (xautolock -locknow fails until it finds the daemon).
 constexpr milliseconds kActivationTry{2000};
 constexpr milliseconds kRefusedActivationTry{200};
-// Polling what other processes do: each pause is short and bounded by a deadline.
-constexpr milliseconds kPollInterval{20};
 // The scene's star line as drawn for a terminal that gives ☆ two columns.
 // The stand-in xterm is told to, and the C library gives it one: only
 // xterm's answers to the width probe make rumo draw it so.
@@ -61,8 +59,7 @@ void PrintTo(const IdleForm& form, std::ostream* os) { *os << form.name; }
 
 // The README's line that begins with `start`, or "" when there is none.
 std::string readme_line(const std::string& start) {
-  std::istringstream readme(read_file(std::string(RUMO_SOURCE_DIR) + "/README.md"));
-  for (std::string line; std::getline(readme, line);) {
+  for (const std::string& line : lines_of(read_file(std::string(RUMO_SOURCE_DIR) + "/README.md"))) {
     if (line.starts_with(start)) return line;
   }
   return "";
@@ -71,19 +68,10 @@ std::string readme_line(const std::string& start) {
 // systemd-logind asked what xss-lock asks it first: the session of a process
 // of this test's. Status 0 when it answers.
 ShellResult ask_logind() {
-  return run_shell(
+  return run_shell_with_errors(
       "dbus-send --system --print-reply --reply-timeout=5000 --dest=org.freedesktop.login1 "
       "/org/freedesktop/login1 org.freedesktop.login1.Manager.GetSessionByPID uint32:" +
-      std::to_string(getpid()) + " 2>&1");
-}
-
-bool wait_until(const std::function<bool()>& done, milliseconds deadline = kDeadline) {
-  const auto until = steady_clock::now() + deadline;
-  while (!done()) {
-    if (steady_clock::now() > until) return false;
-    std::this_thread::sleep_for(kPollInterval);
-  }
-  return true;
+      std::to_string(getpid()));
 }
 
 bool holds(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
@@ -131,7 +119,7 @@ class XIdleScreen : public ::testing::TestWithParam<IdleForm> {
     const auto until = steady_clock::now() + kDeadline;
     while (steady_clock::now() < until) {
       const milliseconds wait = x_->run(activation) == 0 ? kActivationTry : kRefusedActivationTry;
-      if (wait_until([&] { return holds(xterm_log(start), kStarsMeasured); }, wait)) return true;
+      if (poll_until([&] { return holds(xterm_log(start), kStarsMeasured); }, wait)) return true;
     }
     return false;
   }
@@ -155,16 +143,18 @@ TEST_P(XIdleScreen, EachActivationStartsRumoAndAKeyClosesIt) {
         << "no star line drawn as xterm measured it in the xterm's log: " << escaped(xterm_log(start));
     const std::string drawn = xterm_log(start);
     EXPECT_LT(drawn.find(kTakeBytes), drawn.find(kStarsMeasured)) << "not on the alternate screen: " << escaped(drawn);
-    ASSERT_TRUE(wait_until([&] { return xterm_shown(); })) << "no xterm window";
+    ASSERT_TRUE(poll_until([&] { return xterm_shown(); }, kDeadline)) << "no xterm window";
 
     ASSERT_EQ(x_->run(kPointerOnXterm), 0);
     ASSERT_EQ(x_->run({"xdotool", "key", "x"}), 0);
-    EXPECT_TRUE(wait_until([&] {
-      const std::string log = xterm_log(start);
-      return log.find(kBanner, log.find(kGiveBackBytes)) != std::string::npos;
-    })) << "no banner after the screen given back: "
-        << escaped(xterm_log(start).substr(drawn.size()));
-    ASSERT_TRUE(wait_until([&] { return !xterm_shown(); })) << "the xterm stays open";
+    EXPECT_TRUE(poll_until(
+        [&] {
+          const std::string log = xterm_log(start);
+          return log.find(kBanner, log.find(kGiveBackBytes)) != std::string::npos;
+        },
+        kDeadline))
+        << "no banner after the screen given back: " << escaped(xterm_log(start).substr(drawn.size()));
+    ASSERT_TRUE(poll_until([&] { return !xterm_shown(); }, kDeadline)) << "the xterm stays open";
   }
 }
 

@@ -9,9 +9,9 @@
 
 #include <sstream>
 #include <stdexcept>
-#include <thread>
 #include <utility>
 
+#include "polling.h"
 #include "tmux_session.h"
 
 namespace rumo::testing {
@@ -25,19 +25,12 @@ const std::string kScreen = "1024x768x24";
 constexpr milliseconds kServerStart{10000};
 // How long a program has to end after SIGTERM before it is killed.
 constexpr milliseconds kGrace{5000};
-// Polling another process's end: each pause is short and bounded by a deadline.
-constexpr milliseconds kPollInterval{20};
 
 std::string value_of(const std::vector<std::string>& env, const std::string& name) {
   for (const std::string& variable : env) {
     if (variable.starts_with(name + "=")) return variable.substr(name.size() + 1);
   }
   return "";
-}
-
-int milliseconds_left(steady_clock::time_point until) {
-  const auto left = std::chrono::duration_cast<milliseconds>(until - steady_clock::now()).count();
-  return left > 0 ? static_cast<int>(left) : 0;
 }
 
 // Whether the process has ended, leaving it unreaped, so that its id still
@@ -48,12 +41,7 @@ bool has_ended(pid_t pid) {
 }
 
 bool wait_ended(pid_t pid, milliseconds deadline) {
-  const auto until = steady_clock::now() + deadline;
-  while (!has_ended(pid)) {
-    if (steady_clock::now() > until) return false;
-    std::this_thread::sleep_for(kPollInterval);
-  }
-  return true;
+  return poll_until([pid] { return has_ended(pid); }, deadline);
 }
 
 int reap(pid_t pid) {

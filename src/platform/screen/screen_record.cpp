@@ -54,6 +54,16 @@ constexpr std::array<std::uint8_t, 256> kByteKinds = [] {
   return kinds;
 }();
 
+// Whether `byte`, the next of a text, is the second half of a double-byte
+// character; `after_lead` says whether the byte before it opened one, and
+// is left saying whether this one does.
+bool second_half_of(char byte, bool& after_lead) {
+  const std::uint8_t kind = kByteKinds[static_cast<unsigned char>(byte)];
+  const bool second_half = after_lead & ((kind & kTrail) != 0);
+  after_lead = !second_half & ((kind & kLead) != 0);
+  return second_half;
+}
+
 // Any of `count` flags set, eight at a time.
 bool any_set(const bool* flags, std::size_t count) {
   std::uint64_t set = 0;
@@ -113,9 +123,7 @@ void ScreenRecord::write_text(std::string_view bytes) {
     bool after_lead = false;
     bool changed = false;
     for (std::size_t i = 0; i < bytes.size(); ++i) {
-      const std::uint8_t kind = kByteKinds[static_cast<unsigned char>(bytes[i])];
-      const bool second_half = after_lead & ((kind & kTrail) != 0);
-      after_lead = !second_half & ((kind & kLead) != 0);
+      const bool second_half = second_half_of(bytes[i], after_lead);
       changed |= (cells[i] != bytes[i]) | (halves[i] != second_half);
       cells[i] = bytes[i];
       halves[i] = second_half;
@@ -135,9 +143,7 @@ void ScreenRecord::write_text(std::string_view bytes) {
       case '\a':
         continue;
     }
-    const auto b = static_cast<unsigned char>(byte);
-    const bool second_half = after_lead && is_sjis_trail_byte(b);
-    after_lead = !second_half && is_sjis_lead_byte(b);
+    const bool second_half = second_half_of(byte, after_lead);
     if (row_ >= 1 && row_ <= kRows && col_ >= 1 && col_ <= kCols) {
       put(static_cast<std::size_t>(row_ - 1), static_cast<std::size_t>(col_ - 1), byte, second_half);
       mark_written(static_cast<int>(row_), static_cast<int>(col_), static_cast<int>(col_));
