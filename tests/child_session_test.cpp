@@ -37,7 +37,8 @@ TEST(ChildSession, RunsIntoAPipeWithNoTerminalInTheEnvironmentItWasGiven) {
   options.args = {"-c",
                   "tty; printf '%s' \"$RUMO_GIVEN\" \"$RUMO_KEPT\" \"${RUMO_DROPPED-unset}\"; sleep 0.2; "
                   "printf mark; exit 3"};
-  options.env = {{"RUMO_GIVEN", "given"}, {"RUMO_DROPPED", std::nullopt}};
+  // tty says "not a tty" in the C locale only.
+  options.env = {{"RUMO_GIVEN", "given"}, {"RUMO_DROPPED", std::nullopt}, {"LC_ALL", "C"}};
   options.output = SessionOptions::Output::kPipe;
   options.keep_arrivals = true;
   options.patterns = {"mark"};

@@ -33,8 +33,9 @@ std::string first_line(const std::string& text) { return text.substr(0, text.fin
 std::string one_line(const std::string& text) { return std::regex_replace(text, std::regex("\\s+"), " "); }
 
 // A field of the latest entry of debian/changelog, as dpkg-buildpackage reads it.
+// Standard error apart: perl warns there of a locale that is not generated.
 std::string changelog_field(const std::string& name) {
-  return first_line(run_shell_with_errors("dpkg-parsechangelog -l " + shell_quote(kChangelog) + " -S" + name).output);
+  return first_line(run_shell("dpkg-parsechangelog -l " + shell_quote(kChangelog) + " -S" + name).output);
 }
 
 // The tags of the maintainer's guide's table of what lintian reports and why
