@@ -27,6 +27,7 @@ PtyChild::PtyChild(Body body, ChildOptions options)
             StartUp start = start_up(static_cast<int>(args.size()), argv.data());
             start.process_descriptors = options.process_descriptors;
             start.give_back_seam = options.give_back_seam;
+            start.write_seam = options.write_seam;
             RealPlatform platform(start, clock, options.probe_characters);
             body(platform);
             platform.exit_program();

@@ -21,6 +21,7 @@ struct ChildOptions : SessionOptions {
   std::vector<SjisText> probe_characters;
   bool process_descriptors = true;
   GiveBackSeam give_back_seam = nullptr;
+  WriteSeam write_seam = nullptr;
 };
 
 class PtyChild : public ChildSession {

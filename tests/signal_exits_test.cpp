@@ -98,6 +98,24 @@ INSTANTIATE_TEST_SUITE_P(Steps, CrashWhileGivingBack,
                                            CrashCase{"AfterTheSettings", &crash_after<GiveBackStep::kSettings>}),
                          [](const auto& p) { return std::string(p.param.name); });
 
+// A crash after the first write to the screen, before the program has
+// counted what went: the switch to the alternate screen may be out, so the
+// way out undoes it.
+TEST(Exits, ACrashBetweenAWriteAndItsCountStillGivesTheTerminalBack) {
+  ChildOptions options;
+  options.write_seam = [] { std::raise(SIGSEGV); };
+  PtyChild child(
+      [](RealPlatform& p) {
+        p.bios_set_cursor_mode(kAnimationCursorMode);
+        p.write_stdout("ready");
+        p.pace_tick();
+      },
+      options);
+  EXPECT_TRUE(killed_by(child.wait_exit(), SIGSEGV));
+  EXPECT_TRUE(ends_with(child.output(), "ready" + kWayOut)) << ::testing::PrintToString(child.output());
+  EXPECT_TRUE(same_settings(child.settings(), child.settings_before()));
+}
+
 TEST(Exits, ACpuLimitGivesTheTerminalBackWithoutAnyoneSendingASignal) {
   ChildOptions options;
   options.env["RUMO_TICKS_PER_SECOND"] = "0";

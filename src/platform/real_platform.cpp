@@ -65,7 +65,7 @@ RealPlatform::RealPlatform(const StartUp& start, Clock& clock, std::span<const S
       waiter_(clock, signals_.open_mask()),
       keys_(start.keyboard_fd, encoder().codeset(), waiter_, clock),
       resizes_signalled_(device_.is_terminal && tcgetsid(device_.fd) == getsid(0)),
-      screen_writer_(start.screen.fd, start.screen.owned, waiter_),
+      screen_writer_(start.screen.fd, start.screen.owned, waiter_, start.write_seam),
       stdout_writer_(start.stdout_fd, false, waiter_),
       terminal_(start.screen, start.keyboard_fd, screen().screen_output(), start.give_back_seam),
       pacing_(start.ticks_per_second),

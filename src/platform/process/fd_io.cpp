@@ -52,12 +52,12 @@ SendResult DescriptorWriter::send(OutputBuffer& out, std::int64_t deadline_ns, i
     }
     const std::string_view bytes = out.pending();
     const std::size_t size = nonblocking_ ? bytes.size() : std::min(bytes.size(), kBlockingWriteLimit);
+    out.hand_over(size);
     const ssize_t written = ::write(fd_, bytes.data(), size);
-    if (written > 0) {
-      out.consume(static_cast<std::size_t>(written));
-      continue;
-    }
-    const int error = written == 0 ? EIO : errno;
+    const int error = written > 0 ? 0 : written == 0 ? EIO : errno;
+    if (seam_ != nullptr) seam_();
+    out.consume(written > 0 ? static_cast<std::size_t>(written) : 0);
+    if (written > 0) continue;
     if (error == EINTR) continue;
     if (error != EAGAIN && error != EWOULDBLOCK) {
       error_ = error;

@@ -25,6 +25,10 @@ int write_fully(int fd, std::string_view bytes);
 // What could not be written.
 std::string_view write_now(int fd, std::string_view bytes, std::int64_t until_ns);
 
+// Called after each write of a send and before what it wrote is counted,
+// where given: for tests, which plant a crash there.
+using WriteSeam = void (*)();
+
 enum class SendResult {
   kSent,        // nothing is left
   kInput,       // the input watched meanwhile has something: the rest is kept
@@ -40,7 +44,8 @@ enum class SendResult {
 // and is at most kBlockingWriteLimit bytes.
 class DescriptorWriter {
  public:
-  DescriptorWriter(int fd, bool nonblocking, Waiter& waiter) : fd_(fd), nonblocking_(nonblocking), waiter_(waiter) {}
+  DescriptorWriter(int fd, bool nonblocking, Waiter& waiter, WriteSeam seam = nullptr)
+      : fd_(fd), nonblocking_(nonblocking), waiter_(waiter), seam_(seam) {}
 
   int fd() const { return fd_; }
   // While it waits for room, `input_fd` is watched too, unless it is below 0.
@@ -54,6 +59,7 @@ class DescriptorWriter {
   int fd_;
   bool nonblocking_;
   Waiter& waiter_;
+  WriteSeam seam_;
   int error_ = 0;
 };
 

@@ -7,9 +7,13 @@ void OutputBuffer::mark() {
   mark_ = mark_at_ == sent_ ? kMarkOut : kMarkPending;
 }
 
+void OutputBuffer::hand_over(std::size_t count) {
+  if (mark_ == kMarkPending && sent_ + count >= mark_at_) mark_ = kMarkHanded;
+}
+
 void OutputBuffer::consume(std::size_t count) {
   sent_ += count;
-  if (mark_ == kMarkPending && sent_ >= mark_at_) mark_ = kMarkOut;
+  if (mark_ == kMarkPending || mark_ == kMarkHanded) mark_ = sent_ >= mark_at_ ? kMarkOut : kMarkPending;
   if (sent_ >= bytes_.size()) {
     bytes_.clear();
     sent_ = 0;
@@ -17,7 +21,7 @@ void OutputBuffer::consume(std::size_t count) {
 }
 
 void OutputBuffer::clear() {
-  if (mark_ == kMarkPending) mark_ = kNoMark;
+  if (mark_ == kMarkPending || mark_ == kMarkHanded) mark_ = kNoMark;
   bytes_.clear();
   sent_ = 0;
 }

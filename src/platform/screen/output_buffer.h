@@ -27,18 +27,23 @@ class OutputBuffer {
   void mark();
   // Async-signal-safe: every byte up to the mark has gone out. False once
   // the mark was dropped unsent by clear(), and before any mark.
-  bool marked_out() const { return mark_ == kMarkOut; }
+  bool marked_out() const { return mark_ == kMarkOut || mark_ == kMarkHanded; }
   std::string_view pending() const { return std::string_view(bytes_).substr(sent_); }
-  // The first `count` pending bytes have gone out.
+  // The first `count` pending bytes are handed to a write: until consume()
+  // tells how many went, they count as out for marked_out(), since a signal
+  // may end the program before the write has returned.
+  void hand_over(std::size_t count);
+  // The first `count` pending bytes have gone out; 0 after a write that
+  // took none.
   void consume(std::size_t count);
   void clear();
 
  private:
-  enum : sig_atomic_t { kNoMark, kMarkPending, kMarkOut };
+  enum : sig_atomic_t { kNoMark, kMarkPending, kMarkHanded, kMarkOut };
 
   std::string bytes_;
   std::size_t sent_ = 0;
-  std::size_t mark_at_ = 0;  // with kMarkPending: where the mark stands in bytes_
+  std::size_t mark_at_ = 0;  // with kMarkPending or kMarkHanded: where the mark stands in bytes_
   volatile sig_atomic_t mark_ = kNoMark;
 };
 

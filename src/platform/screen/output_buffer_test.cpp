@@ -51,5 +51,24 @@ TEST(OutputBuffer, TellsWhetherEverythingUpToItsMarkHasGoneOut) {
   EXPECT_FALSE(out.marked_out());
 }
 
+// A signal may come while a write is under way: once bytes are handed to it,
+// they may have gone.
+TEST(OutputBuffer, CountsTheMarkOutOnceTheBytesUpToItAreHandedToAWrite) {
+  OutputBuffer out;
+  out.append("switch");
+  out.mark();
+  out.append("picture");
+  out.hand_over(5);
+  EXPECT_FALSE(out.marked_out());
+  out.hand_over(13);
+  EXPECT_TRUE(out.marked_out());
+  // The write returned: what it took is known.
+  out.consume(0);
+  EXPECT_FALSE(out.marked_out());
+  out.hand_over(13);
+  out.consume(6);
+  EXPECT_TRUE(out.marked_out());
+}
+
 }  // namespace
 }  // namespace rumo

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/process/fd_io.h"
 #include "platform/terminal/screen_device.h"
 #include "platform/terminal/terminal_owner.h"
 
@@ -27,6 +28,8 @@ struct StartUp {
   bool process_descriptors = true;
   // What a test plants between the steps of giving the terminal back.
   GiveBackSeam give_back_seam = nullptr;
+  // What a test plants between a write to the screen and its count.
+  WriteSeam write_seam = nullptr;
 };
 
 // Takes the locale, answers the options, reads the tick rate and the command
