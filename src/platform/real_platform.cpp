@@ -139,19 +139,16 @@ void RealPlatform::give_back_on_the_way_out() {
   terminal_.give_back(screen().prompt_line(), way_out_until_ns() - monotonic_now_ns());
 }
 
-// Answers to the width probe that come after the program has gone would be
-// typed into the shell; what the user typed stays for it.
+// Answers to the width probe that come after the program has gone, or has
+// lent the terminal to another, would be typed into the shell or that
+// program: they are waited for, until the way out's deadline on the way out,
+// and taken out.
 void RealPlatform::drop_late_answers() {
-  if (keys_.outstanding_reports() == 0) return;
-  const std::int64_t until = way_out_ == WayOut::kNone
-                                 ? keys_.answers_due_ns()
-                                 : std::min(keys_.answers_due_ns(), way_out_deadline_ns_ - kGiveBackShareNs);
-  while (keys_.outstanding_reports() > 0 && !keys_.at_end()) {
-    const WaitResult result = keys_.wait_once(until);
-    if (result != WaitResult::kReady && result != WaitResult::kSignal) break;
+  if (way_out_ != WayOut::kNone) {
+    keys_.take_out_answers(way_out_deadline_ns_ - kGiveBackShareNs);
+    return;
   }
-  // Those that have not come by now may still be on their way.
-  if (keys_.outstanding_reports() > 0) terminal_.discard_input();
+  act_on(keys_.take_out_answers(kNoDeadline), keys_);
 }
 
 void RealPlatform::end(int status, std::string_view explanation) {
@@ -192,6 +189,7 @@ const char* RealPlatform::interpreter() { return std::getenv(kInterpreterVariabl
 
 void RealPlatform::run_interpreter(const char* interpreter, SjisText command) {
   signals_.clear_break_flag();
+  drop_late_answers();
   send_drawn();
   // Lent to the command's group for as long as it runs, where it is ours:
   // the terminal's Ctrl-C and Ctrl-Z are the command's then.
@@ -337,18 +335,25 @@ bool RealPlatform::send(DescriptorWriter& writer, OutputBuffer& out, std::int64_
   const bool ending = way_out_ != WayOut::kNone;
   while (true) {
     // A Ctrl-C typed while the terminal takes nothing ends the program all
-    // the same; other keys wait for their tick.
-    const int keys = break_checking() && !ending ? keys_.watched_fd() : kNoDescriptor;
-    switch (writer.send(out, deadline_ns, keys)) {
+    // the same. Another key is held for its tick, which no send waits for:
+    // what the screen has not taken is dropped, and the picture goes whole
+    // later.
+    const bool watching = break_checking() && !ending;
+    const bool held = watching && keys_.holds_key();
+    const int keys = watching && !held ? keys_.watched_fd() : kNoDescriptor;
+    switch (writer.send(out, held ? clock_.monotonic_ns() : deadline_ns, keys)) {
       case SendResult::kSent:
         return true;
       case SendResult::kInput:
-        // All of it, so that a Ctrl-C behind other keys is found; those
-        // stay for the ticks that follow.
-        act_on(keys_.wait_once(clock_.monotonic_ns(), Reading::kEverything), keys_, true);
+        // One byte, so that the user's other keys stay in the terminal.
+        act_on(keys_.wait_once(clock_.monotonic_ns(), Reading::kOneByte), keys_, true);
         if (keys_.break_pending()) end_by_break();
         break;
       case SendResult::kDeadline:
+        if (held && &out == &screen().screen_output()) {
+          out.drop_past_mark();
+          screen().repaint();
+        }
         return false;
       case SendResult::kSignal:
         // On the way out, a second ending signal cuts the sending short.
@@ -454,6 +459,10 @@ void RealPlatform::measure_widths(std::span<const SjisText> characters, int row)
     if (!is_readable(device_.fd)) return;
     own_input = std::make_unique<KeyInput>(device_.fd, encoder().codeset(), waiter_, clock_);
     answers = own_input.get();
+  } else if (keys_.holds_input()) {
+    // Typed before the start: the answers would come behind those keys, and
+    // taking them out would take the keys too.
+    return;
   }
   std::vector<std::string_view> glyphs;
   for (SjisText c : characters) glyphs.push_back(encoder().glyph(c));

@@ -1,9 +1,9 @@
 #include "platform/terminal/terminal_owner.h"
 
 #include <termios.h>
-#include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 
 #include "platform/process/fd_io.h"
 #include "platform/screen/escape_sequences.h"
@@ -23,7 +23,7 @@ constexpr std::int64_t kCrashPatienceNs = 300 * kNsPerMs;
 
 TerminalOwner::TerminalOwner(const ScreenDevice& screen, int keyboard_fd, OutputBuffer& screen_output,
                              GiveBackSeam seam)
-    : screen_(screen), keyboard_fd_(keyboard_fd), screen_output_(screen_output), seam_(seam) {
+    : screen_(screen), screen_output_(screen_output), seam_(seam) {
   modes_.adopt(keyboard_fd, false);
   if (screen.is_terminal) modes_.adopt(screen.fd, true);
   g_owner = this;
@@ -35,10 +35,13 @@ TerminalOwner::~TerminalOwner() {
 }
 
 void TerminalOwner::set_prompt_below_scene(std::string_view bytes) {
-  // The handler reads it whole or not at all.
+  // The handler reads it whole or not at all: the compiler keeps the copy
+  // between the two sizes only with the fences.
   prompt_size_ = 0;
+  std::atomic_signal_fence(std::memory_order_seq_cst);
   const std::size_t size = std::min(bytes.size(), prompt_below_scene_.size());
   std::copy_n(bytes.begin(), size, prompt_below_scene_.begin());
+  std::atomic_signal_fence(std::memory_order_seq_cst);
   prompt_size_ = static_cast<sig_atomic_t>(size);
 }
 
@@ -79,10 +82,6 @@ void TerminalOwner::handed_back(pid_t lent_to) {
 
 void TerminalOwner::discard_output() const {
   if (screen_.is_terminal && !in_background(screen_.fd)) tcflush(screen_.fd, TCOFLUSH);
-}
-
-void TerminalOwner::discard_input() const {
-  if (isatty(keyboard_fd_) && !in_background(keyboard_fd_)) tcflush(keyboard_fd_, TCIFLUSH);
 }
 
 void TerminalOwner::send_now(std::string_view bytes, std::int64_t until_ns) const {

@@ -66,10 +66,9 @@ class TerminalOwner {
   void handed_back(pid_t lent_to);
 
   // For a way out that cannot wait any longer: what the screen terminal has
-  // not yet sent is dropped, and what the keyboard terminal holds unread;
-  // not on a terminal another group has in the foreground, which is theirs.
+  // not yet sent is dropped; not on a terminal another group has in the
+  // foreground, which is theirs.
   void discard_output() const;
-  void discard_input() const;
 
   // What a crash handler calls: gives back with the prompt below the scene.
   static void give_back_from_handler();
@@ -100,7 +99,6 @@ class TerminalOwner {
   void step(GiveBackStep step, Action action);
 
   ScreenDevice screen_;
-  int keyboard_fd_;
   OutputBuffer& screen_output_;
   GiveBackSeam seam_;
   TerminalModes modes_;
