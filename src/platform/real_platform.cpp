@@ -38,9 +38,10 @@ constexpr std::int64_t kGiveBackShareNs = 200 * kNsPerMs;
 // SIGPIPE, a hang-up with 1.
 int status_after(int signo) { return signo == SIGPIPE ? 128 + SIGPIPE : 1; }
 
-// The ending signals a running command is given too, so that it does not
-// outlive the program that ran it.
-bool passed_on(int signo) { return signo == SIGHUP || signo == SIGTERM; }
+// What a running command is given of an ending signal, so that it does
+// not outlive the program that ran it: a hang-up as it is, any other as
+// SIGTERM.
+int passed_on(int signo) { return signo == SIGHUP ? SIGHUP : SIGTERM; }
 
 std::string failure_line(std::string_view what, int error) {
   std::string line = "rumo: ";
@@ -61,7 +62,7 @@ RealPlatform::RealPlatform(const StartUp& start, Clock& clock, std::span<const S
       device_(start.screen),
       keyboard_fd_(start.keyboard_fd),
       process_descriptors_(start.process_descriptors),
-      signals_(&TerminalOwner::give_back_from_handler),
+      signals_(&RealPlatform::give_back_after_crash),
       waiter_(clock, signals_.open_mask()),
       keys_(start.keyboard_fd, encoder().codeset(), waiter_, clock),
       resizes_signalled_(device_.is_terminal && tcgetsid(device_.fd) == getsid(0)),
@@ -160,8 +161,8 @@ void RealPlatform::end(int status, std::string_view explanation) {
 
 void RealPlatform::end_by_signal(int signo) {
   begin_way_out();
-  if (command_ != nullptr && passed_on(signo)) {
-    command_->signal(signo);
+  if (command_ != nullptr) {
+    command_->signal(passed_on(signo));
     // A command still running at the deadline is left running, with the
     // terminal.
     while (command_->state() != RunningCommand::State::kEnded) {
@@ -175,6 +176,11 @@ void RealPlatform::end_by_signal(int signo) {
   give_back_on_the_way_out();
   signals_.take_inherited_effect(signo);
   std::exit(status_after(signo));
+}
+
+void RealPlatform::give_back_after_crash() {
+  TerminalOwner::give_back_from_handler(
+      RunningCommand::end_from_handler(monotonic_now_ns() + kWayOutNs - kGiveBackShareNs));
 }
 
 void RealPlatform::fail(std::string_view what, int error) {
@@ -224,13 +230,8 @@ void RealPlatform::wait_for_command(RunningCommand& command) {
       case RunningCommand::State::kEnded:
         return;
       case RunningCommand::State::kStopped:
-        // Stopped by Ctrl-Z or by itself: so is this program, so that the
-        // shell gets the terminal, and `fg` continues the command with it.
-        // Where this program cannot stop (SIGTSTP ignored, or its group
-        // orphaned), the stop passes at once, and the command, which holds
-        // the terminal, goes on.
-        signals_.stop();
-        command.resume(terminal_.foreground_fd());
+        // Stopped by Ctrl-Z or by itself: so is this program's whole job.
+        stop_with(command, true);
         continue;
       case RunningCommand::State::kRunning:
         break;
@@ -403,13 +404,29 @@ void RealPlatform::take_terminal() {
   }
 }
 
+// The shell gets the terminal, with the user's screen, and `fg` continues
+// the command with it. Where this program cannot stop (SIGTSTP ignored, or
+// its group orphaned), the command, which holds the terminal, goes on at
+// once.
+void RealPlatform::stop_with(RunningCommand& command, bool whole_job) {
+  if (!signals_.can_stop()) {
+    if (whole_job) command.resume(terminal_.foreground_fd());
+    return;
+  }
+  if (!whole_job) command.stop();
+  terminal_.take_back_for_stop(command.group(), kStopGiveBackPatienceNs);
+  signals_.stop(whole_job);
+  terminal_.lend_again(kStopGiveBackPatienceNs);
+  command.resume(terminal_.foreground_fd());
+}
+
 void RealPlatform::suspend() {
+  if (command_ != nullptr) return stop_with(*command_, false);
   send_drawn();
   drop_late_answers();
   const bool was_taken = terminal_.taken();
   terminal_.give_back(screen().prompt_line(), kStopGiveBackPatienceNs);
   signals_.stop();
-  if (command_ != nullptr) command_->resume(terminal_.foreground_fd());
   if (was_taken) {
     take_terminal();
     repaint();

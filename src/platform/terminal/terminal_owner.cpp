@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <utility>
 
 #include "platform/process/fd_io.h"
 #include "platform/screen/escape_sequences.h"
@@ -80,6 +81,18 @@ void TerminalOwner::handed_back(pid_t lent_to) {
   if (screen_shown_ == kOthersScreen) screen_shown_ = kOwnScreen;
 }
 
+void TerminalOwner::take_back_for_stop(pid_t lent_to, std::int64_t patience_ns) {
+  handed_back(lent_to);
+  given_back_for_stop_ = screen_.is_terminal && !in_background(screen_.fd) && switched();
+  give_back({}, patience_ns);
+}
+
+void TerminalOwner::lend_again(std::int64_t patience_ns) {
+  if (!std::exchange(given_back_for_stop_, false) || in_background(screen_.fd)) return;
+  send_now(kAlternateScreenOn, monotonic_now_ns() + patience_ns);
+  screen_shown_ = kOthersScreen;
+}
+
 void TerminalOwner::discard_output() const {
   if (screen_.is_terminal && !in_background(screen_.fd)) tcflush(screen_.fd, TCOFLUSH);
 }
@@ -93,8 +106,10 @@ void TerminalOwner::send_now(std::string_view bytes, std::int64_t until_ns) cons
   write_now(screen_.fd, rest, until_ns);
 }
 
-void TerminalOwner::give_back_from_handler() {
-  if (g_owner != nullptr) g_owner->give_back(g_owner->stored_prompt(), kCrashPatienceNs);
+void TerminalOwner::give_back_from_handler(pid_t ended) {
+  if (g_owner == nullptr) return;
+  if (ended >= 0) g_owner->handed_back(ended);
+  g_owner->give_back(g_owner->stored_prompt(), kCrashPatienceNs);
 }
 
 template <typename Action>
@@ -122,7 +137,9 @@ void TerminalOwner::give_back(std::string_view prompt_line, std::int64_t patienc
   step(GiveBackStep::kSettings, [&] {
     if (taken_ != kNotTaken) modes_.restore();
   });
-  screen_shown_ = kUserScreen;
+  // Another group's screen, or one that this program could not give back
+  // from the background, stays to be given back later.
+  if (screen_shown_ != kOthersScreen && (ours || !switched())) screen_shown_ = kUserScreen;
   taken_ = kNotTaken;
   steps_done_ = 0;
 }
