@@ -7,8 +7,10 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <deque>
 #include <functional>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -323,49 +325,78 @@ TEST(Waits, AResizeDrawsThePictureAgainAtItsNewPlace) {
   }
 }
 
-// The scripted clock, which at its next look for a wait's allowance plays
-// the world: a SIGWINCH comes, and the terminal reads what it holds.
-class ClockWithOneEvent final : public Clock {
+// The scripted clock, which at each of its next looks for a wait's
+// allowance plays the world, one event a look: a SIGWINCH comes, say, and
+// the terminal reads what it holds.
+class ClockWithEvents final : public Clock {
  public:
   std::int64_t monotonic_ns() override { return clock_.monotonic_ns(); }
   WallTime wall_time() override { return clock_.wall_time(); }
   std::int64_t sleep_allowance_ns(std::int64_t deadline_ns) override {
-    if (event_) std::exchange(event_, nullptr)();
+    if (!events_.empty()) {
+      const std::function<void()> event = std::move(events_.front());
+      events_.pop_front();
+      event();
+    }
     return clock_.sleep_allowance_ns(deadline_ns);
   }
   bool reached(std::int64_t deadline_ns) override { return clock_.reached(deadline_ns); }
-  std::function<void()> event_;
+  std::deque<std::function<void()>> events_;
 
  private:
   ScriptedClock clock_;
 };
 
+// A screen terminal of the platform's own, which the test fills so that it
+// takes no more.
+class FullTerminal {
+ public:
+  FullTerminal() : own_(open(ptsname(terminal_.master()), O_RDWR | O_NOCTTY | O_NONBLOCK)) {
+    if (own_ < 0) throw std::runtime_error("open");
+  }
+  // Owned by the platform, which closes it.
+  ScreenDevice device() const { return {own_, true, true}; }
+  const PseudoTerminal& terminal() const { return terminal_; }
+  // What the terminal held is read, and it is filled up again.
+  void fill() const {
+    while (write(own_, ".", 1) > 0) {
+    }
+    terminal_.sent();
+    while (write(own_, ".", 1) > 0) {
+    }
+  }
+
+ private:
+  PseudoTerminal terminal_;
+  int own_;
+};
+
+std::size_t count(const std::string& text, std::string_view part) {
+  std::size_t found = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++found;
+  return found;
+}
+
 // A key wakes a send that waits for room, and a resize comes as the key is
 // read: the send goes on to its end, and the picture is drawn again after it.
 TEST(Waits, AResizeSeenWhileASendWaitsForRoomIsActedOnAfterTheSend) {
-  const PseudoTerminal terminal;
-  // Owned by the platform, which closes it.
-  const int own = open(ptsname(terminal.master()), O_RDWR | O_NOCTTY | O_NONBLOCK);
-  ASSERT_GE(own, 0);
+  const FullTerminal full;
+  const PseudoTerminal& terminal = full.terminal();
   std::string stream;
   {
-    ClockWithOneEvent clock;
-    RealPlatform platform(terminal.start_up({own, true, true}), clock, {});
+    ClockWithEvents clock;
+    RealPlatform platform(terminal.start_up(full.device()), clock, {});
     platform.enable_break_checking();
     platform.pace_tick();
     terminal.sent();
-    while (write(own, ".", 1) > 0) {
-    }
-    terminal.sent();  // what the terminal held before it stopped reading
-    while (write(own, ".", 1) > 0) {
-    }
+    full.fill();
     platform.bios_locate(3, 4);
     platform.bios_write("frame");
     terminal.type("k");
-    clock.event_ = [&] {
+    clock.events_.push_back([&] {
       raise(SIGWINCH);
       stream = terminal.sent();
-    };
+    });
     platform.pace_tick();
     stream += terminal.sent();
     EXPECT_TRUE(platform.poll_key());
@@ -376,6 +407,36 @@ TEST(Waits, AResizeSeenWhileASendWaitsForRoomIsActedOnAfterTheSend) {
   ASSERT_NE(repaint, std::string::npos) << ::testing::PrintToString(stream);
   EXPECT_EQ(stream.find("frame"), stream.rfind("frame", repaint)) << ::testing::PrintToString(stream);
   EXPECT_EQ(screen_of(stream.substr(repaint))[2], "   frame");
+}
+
+// Each look at the keys while the send waits lets a resize in, the terminal
+// reading again only at the third: the resizes are acted on after the send,
+// in one repaint.
+TEST(Waits, ResizesSeenAsASendLooksAtTheKeysMakeOneRepaintAfterIt) {
+  const FullTerminal full;
+  const PseudoTerminal& terminal = full.terminal();
+  std::string stream;
+  {
+    ClockWithEvents clock;
+    RealPlatform platform(terminal.start_up(full.device()), clock, {});
+    platform.enable_break_checking();
+    platform.pace_tick();
+    terminal.sent();
+    full.fill();
+    platform.bios_locate(3, 4);
+    platform.bios_write("frame");
+    terminal.type("k");
+    clock.events_ = {[] { raise(SIGWINCH); }, [] { raise(SIGWINCH); },
+                     [&] {
+                       raise(SIGWINCH);
+                       stream = terminal.sent();
+                     }};
+    platform.pace_tick();
+    stream += terminal.sent();
+    EXPECT_TRUE(platform.poll_key());
+  }
+  ASSERT_NE(stream.find("frame"), std::string::npos) << ::testing::PrintToString(stream);
+  EXPECT_EQ(count(stream.substr(stream.find("frame")), kClearScreen), 1u) << ::testing::PrintToString(stream);
 }
 
 }  // namespace
