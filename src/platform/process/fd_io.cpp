@@ -1,5 +1,6 @@
 #include "platform/process/fd_io.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
 
@@ -29,13 +30,18 @@ int write_fully(int fd, std::string_view bytes) {
 }
 
 std::string_view write_now(int fd, std::string_view bytes, std::int64_t until_ns) {
+  // A shared, blocking descriptor may have room for less than a write asks,
+  // and the write would wait past the deadline: one byte each time it says
+  // it has room.
+  const int flags = fcntl(fd, F_GETFL);
+  const std::size_t most = flags >= 0 && (flags & O_NONBLOCK) != 0 ? bytes.size() : 1;
   while (!bytes.empty()) {
     pollfd p = {fd, POLLOUT, 0};
     const std::int64_t left_ms = std::max<std::int64_t>(0, until_ns - monotonic_now_ns()) / kNsPerMs;
     const int ready = poll(&p, 1, static_cast<int>(std::min<std::int64_t>(left_ms, INT32_MAX)));
     if (ready < 0 && errno == EINTR) continue;
     if (ready <= 0 || (p.revents & POLLOUT) == 0) break;
-    const ssize_t written = ::write(fd, bytes.data(), std::min(bytes.size(), kBlockingWriteLimit));
+    const ssize_t written = ::write(fd, bytes.data(), std::min(bytes.size(), most));
     if (written > 0) {
       bytes.remove_prefix(static_cast<std::size_t>(written));
     } else if (written == 0 || (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK)) {
