@@ -312,12 +312,6 @@ TEST(RealPlatform, SigtstpGivesTheTerminalBackAndTakesItAgainAfter) {
   EXPECT_TRUE(exited_with(child.wait_exit(), 0));
 }
 
-std::size_t count(const std::string& text, std::string_view part) {
-  std::size_t found = 0;
-  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++found;
-  return found;
-}
-
 // Resizes that come while a send waits for room are acted on once it is
 // over: one repaint, however many came.
 TEST(RealPlatform, ResizesDuringASendMakeOneRepaintAfterIt) {
@@ -339,8 +333,9 @@ TEST(RealPlatform, ResizesDuringASendMakeOneRepaintAfterIt) {
   }
   EXPECT_TRUE(exited_with(child.wait_exit(), 0));
   const std::string& out = child.output();
-  ASSERT_NE(out.find("frame"), std::string::npos) << ::testing::PrintToString(out);
-  EXPECT_EQ(count(out.substr(out.find("frame")), kClearScreen), 1u) << ::testing::PrintToString(out);
+  const std::size_t repaint = out.find(kClearScreen, out.find("frame"));
+  ASSERT_NE(repaint, std::string::npos) << ::testing::PrintToString(out);
+  EXPECT_EQ(out.find(kClearScreen, repaint + 1), std::string::npos) << ::testing::PrintToString(out);
 }
 
 class Redirected : public TempDir {};

@@ -371,37 +371,47 @@ class FullTerminal {
   int own_;
 };
 
-std::size_t count(const std::string& text, std::string_view part) {
-  std::size_t found = 0;
-  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++found;
-  return found;
-}
-
-// A key wakes a send that waits for room, and a resize comes as the key is
-// read: the send goes on to its end, and the picture is drawn again after it.
-TEST(Waits, AResizeSeenWhileASendWaitsForRoomIsActedOnAfterTheSend) {
-  const FullTerminal full;
-  const PseudoTerminal& terminal = full.terminal();
-  std::string stream;
-  {
-    ClockWithEvents clock;
-    RealPlatform platform(terminal.start_up(full.device()), clock, {});
-    platform.enable_break_checking();
-    platform.pace_tick();
-    terminal.sent();
-    full.fill();
-    platform.bios_locate(3, 4);
-    platform.bios_write("frame");
-    terminal.type("k");
-    clock.events_.push_back([&] {
-      raise(SIGWINCH);
-      stream = terminal.sent();
-    });
-    platform.pace_tick();
-    stream += terminal.sent();
-    EXPECT_TRUE(platform.poll_key());
-    EXPECT_EQ(platform.last_key(), 'k');
+// A frame drawn while the terminal takes no more, and a key typed: the
+// tick's send waits for room, and looks at the key, while the clock plays
+// its events.
+class SendWaitingForRoom : public ::testing::Test {
+ protected:
+  SendWaitingForRoom() {
+    platform_.emplace(terminal().start_up(full_.device()), clock_, std::span<const SjisText>());
+    platform_->enable_break_checking();
+    platform_->pace_tick();
+    terminal().sent();
+    full_.fill();
+    platform_->bios_locate(3, 4);
+    platform_->bios_write("frame");
+    terminal().type("k");
   }
+  const PseudoTerminal& terminal() const { return full_.terminal(); }
+  // What the terminal holds is read, and it has room again.
+  void read_terminal() { stream_ += terminal().sent(); }
+  // The tick, then the key; what the terminal was sent.
+  std::string tick_and_key() {
+    platform_->pace_tick();
+    read_terminal();
+    EXPECT_TRUE(platform_->poll_key());
+    EXPECT_EQ(platform_->last_key(), 'k');
+    return stream_;
+  }
+
+  const FullTerminal full_;
+  ClockWithEvents clock_;
+  std::optional<RealPlatform> platform_;
+  std::string stream_;
+};
+
+// A resize comes as the send looks at the key, and the terminal reads: the
+// send goes on to its end, and the picture is drawn again after it.
+TEST_F(SendWaitingForRoom, AResizeSeenAsItWaitsIsActedOnAfterTheSend) {
+  clock_.events_.push_back([&] {
+    raise(SIGWINCH);
+    read_terminal();
+  });
+  const std::string stream = tick_and_key();
   // The drawing once, then the picture again.
   const std::size_t repaint = stream.find(kClearScreen);
   ASSERT_NE(repaint, std::string::npos) << ::testing::PrintToString(stream);
@@ -409,34 +419,18 @@ TEST(Waits, AResizeSeenWhileASendWaitsForRoomIsActedOnAfterTheSend) {
   EXPECT_EQ(screen_of(stream.substr(repaint))[2], "   frame");
 }
 
-// Each look at the keys while the send waits lets a resize in, the terminal
-// reading again only at the third: the resizes are acted on after the send,
-// in one repaint.
-TEST(Waits, ResizesSeenAsASendLooksAtTheKeysMakeOneRepaintAfterIt) {
-  const FullTerminal full;
-  const PseudoTerminal& terminal = full.terminal();
-  std::string stream;
-  {
-    ClockWithEvents clock;
-    RealPlatform platform(terminal.start_up(full.device()), clock, {});
-    platform.enable_break_checking();
-    platform.pace_tick();
-    terminal.sent();
-    full.fill();
-    platform.bios_locate(3, 4);
-    platform.bios_write("frame");
-    terminal.type("k");
-    clock.events_ = {[] { raise(SIGWINCH); }, [] { raise(SIGWINCH); },
-                     [&] {
-                       raise(SIGWINCH);
-                       stream = terminal.sent();
-                     }};
-    platform.pace_tick();
-    stream += terminal.sent();
-    EXPECT_TRUE(platform.poll_key());
-  }
-  ASSERT_NE(stream.find("frame"), std::string::npos) << ::testing::PrintToString(stream);
-  EXPECT_EQ(count(stream.substr(stream.find("frame")), kClearScreen), 1u) << ::testing::PrintToString(stream);
+// Each look at the key lets a resize in, the terminal reading again only at
+// the third: the resizes are acted on after the send, in one repaint.
+TEST_F(SendWaitingForRoom, ResizesSeenAsItLooksAtTheKeyMakeOneRepaintAfterIt) {
+  clock_.events_ = {[] { raise(SIGWINCH); }, [] { raise(SIGWINCH); },
+                    [&] {
+                      raise(SIGWINCH);
+                      read_terminal();
+                    }};
+  const std::string stream = tick_and_key();
+  const std::size_t repaint = stream.find(kClearScreen, stream.find("frame"));
+  ASSERT_NE(repaint, std::string::npos) << ::testing::PrintToString(stream);
+  EXPECT_EQ(stream.find(kClearScreen, repaint + 1), std::string::npos) << ::testing::PrintToString(stream);
 }
 
 }  // namespace
