@@ -11,6 +11,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/commands/lent_terminal.h"
 #include "platform/commands/messages.h"
 #include "platform/screen/width_probe.h"
 #include "platform/terminal/terminal_modes.h"
@@ -24,10 +25,6 @@ namespace {
 // screen costs; the delay is invisible and does not add up, as every
 // deadline is counted from the start of the schedule.
 constexpr std::int64_t kTickSlackNs = 500'000;
-
-// How long giving the terminal back before a stop may wait for a terminal
-// that takes no more.
-constexpr std::int64_t kStopGiveBackPatienceNs = 300 * kNsPerMs;
 
 // The part of the way out's deadline kept for what gives the terminal back
 // and the last words, after the drawing and the waits have had theirs.
@@ -62,7 +59,7 @@ RealPlatform::RealPlatform(const StartUp& start, Clock& clock, std::span<const S
       device_(start.screen),
       keyboard_fd_(start.keyboard_fd),
       process_descriptors_(start.process_descriptors),
-      signals_(&RealPlatform::give_back_after_crash),
+      signals_(&give_back_after_crash),
       waiter_(clock, signals_.open_mask()),
       keys_(start.keyboard_fd, encoder().codeset(), waiter_, clock),
       resizes_signalled_(device_.is_terminal && tcgetsid(device_.fd) == getsid(0)),
@@ -178,11 +175,6 @@ void RealPlatform::end_by_signal(int signo) {
   std::exit(status_after(signo));
 }
 
-void RealPlatform::give_back_after_crash() {
-  TerminalOwner::give_back_from_handler(
-      RunningCommand::end_from_handler(monotonic_now_ns() + kWayOutNs - kGiveBackShareNs));
-}
-
 void RealPlatform::fail(std::string_view what, int error) {
   give_back_on_the_way_out();
   write_now(STDERR_FILENO, failure_line(what, error), way_out_until_ns());
@@ -231,7 +223,7 @@ void RealPlatform::wait_for_command(RunningCommand& command) {
         return;
       case RunningCommand::State::kStopped:
         // Stopped by Ctrl-Z or by itself: so is this program's whole job.
-        stop_with(command, true);
+        stop_with(command, signals_, terminal_, true);
         continue;
       case RunningCommand::State::kRunning:
         break;
@@ -404,24 +396,8 @@ void RealPlatform::take_terminal() {
   }
 }
 
-// The shell gets the terminal, with the user's screen, and `fg` continues
-// the command with it. Where this program cannot stop (SIGTSTP ignored, or
-// its group orphaned), the command, which holds the terminal, goes on at
-// once.
-void RealPlatform::stop_with(RunningCommand& command, bool whole_job) {
-  if (!signals_.can_stop()) {
-    if (whole_job) command.resume(terminal_.foreground_fd());
-    return;
-  }
-  if (!whole_job) command.stop();
-  terminal_.take_back_for_stop(command.group(), kStopGiveBackPatienceNs);
-  signals_.stop(whole_job);
-  terminal_.lend_again(kStopGiveBackPatienceNs);
-  command.resume(terminal_.foreground_fd());
-}
-
 void RealPlatform::suspend() {
-  if (command_ != nullptr) return stop_with(*command_, false);
+  if (command_ != nullptr) return stop_with(*command_, signals_, terminal_, false);
   send_drawn();
   drop_late_answers();
   const bool was_taken = terminal_.taken();

@@ -63,10 +63,6 @@ class RealPlatform final : public PlatformServices {
   bool send(DescriptorWriter& writer, OutputBuffer& out, std::int64_t deadline_ns);
   void take_terminal();
   void suspend();
-  // A stop while `command` runs: of this program, which stops the command's
-  // group with it, or with `whole_job`, as the command was stopped, of the
-  // whole job.
-  void stop_with(RunningCommand& command, bool whole_job);
   void resume();
   void repaint();
   // In the middle of the window as it is now.
@@ -89,9 +85,6 @@ class RealPlatform final : public PlatformServices {
   void give_back_on_the_way_out();
   void drop_late_answers();
   [[noreturn]] void end_by_signal(int signo);
-  // The crash handler's way out: a command running ended first, as an
-  // ending signal ends it.
-  static void give_back_after_crash();
   // Ends with status 1 and a line on standard error: "rumo: `what`", with
   // the text of `error` unless it is 0.
   [[noreturn]] void fail(std::string_view what, int error);
