@@ -156,7 +156,8 @@ INSTANTIATE_TEST_SUITE_P(Readme, LockRecipe,
                                            LockCase{"BackspaceRunsNothing", {"BSpace"}, {}, false},
                                            LockCase{"ArrowRunsNothing", {"Up"}, {}, false},
                                            LockCase{"FunctionKeyRunsNothing", {"F1"}, {}, false},
-                                           // A password typed straight after the waking key reaches the prompt.
+                                           // A password typed straight after the waking key reaches a prompt
+                                           // that reads what waits (Debian's vlock throws it away).
                                            LockCase{"PasswordTypedAhead", {}, {}, true, "x" + kPassword + "\r"}),
                          [](const auto& p) { return std::string(p.param.name); });
 
