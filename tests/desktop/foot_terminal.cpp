@@ -1,0 +1,78 @@
+#include "foot_terminal.h"
+
+#include <sys/stat.h>
+
+#include <fstream>
+
+#include "file_snapshot.h"
+
+namespace rumo::testing {
+namespace {
+
+// A new virtual keyboard's first key goes missing when it comes at once.
+const std::vector<std::string> kTypeSlowly = {"wtype", "-s", "100"};
+
+// A window of that app id floats, keeping the size it asks for.
+const std::string kPictureApp = "picture";
+
+std::vector<std::string> with_utf8(std::vector<std::string> env) {
+  env.insert(env.end(), {"LANG=C.UTF-8", "LC_ALL=C.UTF-8"});
+  return env;
+}
+
+class Foot : public DesktopTerminal {
+ public:
+  Foot(const std::string& folder, const std::vector<std::string>& env)
+      : sway_(folder, "xwayland disable\nfor_window [app_id=\"^" + kPictureApp + "$\"] floating enable\n",
+              with_utf8(env)),
+        rumo_(sway_.copy_in(RUMO_BINARY)),
+        write_log_(sway_.copy_in(WRITE_LOG)),
+        config_(folder + "/foot.ini") {
+    std::ofstream(config_) << foot_config(sway_.runtime_dir());
+    chmod(config_.c_str(), 0644);
+  }
+
+  std::string rumo() const override { return rumo_; }
+  std::string write_log_library() const override { return write_log_; }
+  std::string writable_dir() const override { return sway_.runtime_dir(); }
+  void start(const std::string& command) override {
+    sway_.start({"foot", "-c", config_, "--app-id=" + kPictureApp,
+                 "--window-size-chars=" + std::to_string(kTerminalColumns) + "x" + std::to_string(kTerminalRows), "sh",
+                 "-c", command},
+                sway_.runtime_dir() + "/foot.log");
+  }
+  std::optional<std::string> screen_text() override {
+    return text_on_key(sway_.runtime_dir(), kScreenFile, [&] { sway_.run(typed(kFootTextKey)); });
+  }
+  void type(char letter) override { sway_.run(typed({std::string(1, letter)})); }
+
+ private:
+  WaylandSession sway_;
+  std::string rumo_;
+  std::string write_log_;
+  std::string config_;
+};
+
+}  // namespace
+
+const std::vector<std::string> kFootTextKey = {"-M", "ctrl", "-M", "shift", "-k", "F12", "-m", "shift", "-m", "ctrl"};
+
+std::string foot_config(const std::string& folder) {
+  const std::string partial = folder + "/.screen-partial";
+  return "font=Noto Sans Mono CJK JP:pixelsize=14\n"
+         "[key-bindings]\n"
+         "pipe-visible=[sh -c \"cat > " +
+         partial + " && mv " + partial + " " + folder + "/" + kScreenFile + "\"] Control+Shift+F12\n";
+}
+
+std::vector<std::string> typed(const std::vector<std::string>& keys) {
+  std::vector<std::string> argv = kTypeSlowly;
+  argv.insert(argv.end(), keys.begin(), keys.end());
+  return argv;
+}
+
+std::unique_ptr<DesktopTerminal> foot_terminal(const std::string& folder, const std::vector<std::string>& env) {
+  return std::make_unique<Foot>(folder, env);
+}
+
+}  // namespace rumo::testing
