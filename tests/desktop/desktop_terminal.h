@@ -29,6 +29,8 @@ class DesktopTerminal {
   virtual std::optional<std::string> screen_text() = 0;
   // Types `letter` on the terminal's keyboard.
   virtual void type(char letter) = 0;
+  // Moves the pointer from where it was, over the terminal.
+  virtual void move_pointer() = 0;
   // The columns it gives a character of ambiguous width.
   virtual int ambiguous_width() const { return 1; }
 };

@@ -2,9 +2,13 @@
 
 #include <sys/stat.h>
 
+#include <chrono>
 #include <fstream>
+#include <stdexcept>
 
 #include "file_snapshot.h"
+#include "polling.h"
+#include "tmux_session.h"
 
 namespace rumo::testing {
 namespace {
@@ -12,8 +16,12 @@ namespace {
 // A new virtual keyboard's first key goes missing when it comes at once.
 const std::vector<std::string> kTypeSlowly = {"wtype", "-s", "100"};
 
-// A window of that app id floats, keeping the size it asks for.
+// A window of that app id floats, keeping the size it asks for, in the
+// middle of the output.
 const std::string kPictureApp = "picture";
+const std::string kOutputSize = "1024x768";
+const std::string kMiddleX = "512";
+const std::string kMiddleY = "384";
 
 std::vector<std::string> with_utf8(std::vector<std::string> env) {
   env.insert(env.end(), {"LANG=C.UTF-8", "LC_ALL=C.UTF-8"});
@@ -23,13 +31,21 @@ std::vector<std::string> with_utf8(std::vector<std::string> env) {
 class Foot : public DesktopTerminal {
  public:
   Foot(const std::string& folder, const std::vector<std::string>& env)
-      : sway_(folder, "xwayland disable\nfor_window [app_id=\"^" + kPictureApp + "$\"] floating enable\n",
+      : sway_(folder,
+              "xwayland disable\noutput HEADLESS-1 resolution " + kOutputSize + "\nfor_window [app_id=\"^" +
+                  kPictureApp + "$\"] floating enable\n",
               with_utf8(env)),
         rumo_(sway_.copy_in(RUMO_BINARY)),
         write_log_(sway_.copy_in(WRITE_LOG)),
         config_(folder + "/foot.ini") {
     std::ofstream(config_) << foot_config(sway_.runtime_dir());
     chmod(config_.c_str(), 0644);
+    // The pointer is there before foot, which then takes its events.
+    const std::string said = sway_.runtime_dir() + "/virtual-pointer";
+    sway_.start({sway_.copy_in(VIRTUAL_POINTER)}, said);
+    if (!poll_until([&] { return read_file(said) == "ready\n"; }, std::chrono::seconds(10))) {
+      throw std::runtime_error("no virtual pointer: " + read_file(said));
+    }
   }
 
   std::string rumo() const override { return rumo_; }
@@ -45,6 +61,13 @@ class Foot : public DesktopTerminal {
     return text_on_key(sway_.runtime_dir(), kScreenFile, [&] { sway_.run(typed(kFootTextKey)); });
   }
   void type(char letter) override { sway_.run(typed({std::string(1, letter)})); }
+  // Onto the middle of the output, where the window floats: the pointer
+  // enters it, and then moves to another of its cells, which a terminal
+  // reports.
+  void move_pointer() override {
+    sway_.run({"swaymsg", "seat", "-", "cursor", "set", kMiddleX, kMiddleY});
+    sway_.run({"swaymsg", "seat", "-", "cursor", "move", "40", "40"});
+  }
 
  private:
   WaylandSession sway_;

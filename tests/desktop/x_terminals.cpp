@@ -44,6 +44,8 @@ class XTerminal : public DesktopTerminal {
   std::string writable_dir() const override { return folder_; }
   void start(const std::string& command) override { x_.start(argv({"sh", "-c", command}), folder_ + "/terminal.log"); }
   void type(char letter) override { press(std::string(1, letter)); }
+  // To another of its cells, which a terminal reports.
+  void move_pointer() override { x_.run({"xdotool", "mousemove", "80", "80"}); }
 
  protected:
   // The words that start the terminal running `program`.
