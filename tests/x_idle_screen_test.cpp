@@ -22,6 +22,7 @@
 #include "platform/screen/escape_sequences.h"
 #include "polling.h"
 #include "pty_child.h"
+#include "readme_lines.h"
 #include "shell_command.h"
 #include "temp_dir.h"
 #include "tmux_session.h"
@@ -67,14 +68,6 @@ struct IdleForm {
 };
 
 void PrintTo(const IdleForm& form, std::ostream* os) { *os << form.name; }
-
-// The README's line that begins with `start`, or "" when there is none.
-std::string readme_line(const std::string& start) {
-  for (const std::string& line : lines_of(read_file(std::string(RUMO_SOURCE_DIR) + "/README.md"))) {
-    if (line.starts_with(start)) return line;
-  }
-  return "";
-}
 
 // systemd-logind asked what xss-lock asks it first: the session of a process
 // of this test's. Status 0 when it answers.

@@ -17,6 +17,7 @@
 #include "file_snapshot.h"
 #include "foot_terminal.h"
 #include "polling.h"
+#include "readme_lines.h"
 #include "rumo_writes.h"
 #include "temp_dir.h"
 #include "tmux_session.h"
@@ -37,13 +38,6 @@ const std::string kBanner = "RUMO v1.01 by VELTA";
 constexpr std::string_view kStripCharacter = "\xEF\xBE\x9B";  // "ﾛ", drawn with the scene
 // The window open before the session goes idle.
 const std::string kBeforeApp = "before";
-
-std::string readme_line(const std::string& start) {
-  for (const std::string& line : lines_of(read_file(std::string(RUMO_SOURCE_DIR) + "/README.md"))) {
-    if (line.starts_with(start)) return line;
-  }
-  return "";
-}
 
 bool holds(const std::string& text, std::string_view part) { return text.find(part) != std::string::npos; }
 
