@@ -35,8 +35,8 @@ class DesktopTerminal {
   virtual int ambiguous_width() const { return 1; }
 };
 
-// The terminal named `name` (xterm, kitty, urxvt, st, mlterm, foot), its
-// files and display in `folder`; `env` holds PATH.
+// The terminal named `name` (xterm, kitty, urxvt, st, mlterm, mlterm_wide,
+// foot), its files and display in `folder`; `env` holds PATH.
 std::unique_ptr<DesktopTerminal> desktop_terminal(const std::string& name, const std::string& folder,
                                                   const std::vector<std::string>& env);
 

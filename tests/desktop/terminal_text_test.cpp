@@ -3,7 +3,9 @@
 // is what the terminal model shows after some of the writes rumo had made by
 // then, more of them at each later moment; a key then ends rumo, and the
 // terminal shows the user's own screen again, with the banner below what
-// was there.
+// was there. mlterm runs twice: with its default, one column for a
+// character of ambiguous width, and with two, which rumo learns from its
+// answers to the width probe.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -111,7 +113,8 @@ TEST_P(TerminalText, ShowsWhatTheModelShowsAndTheUsersScreenAfter) {
       << shown(rows);
 }
 
-INSTANTIATE_TEST_SUITE_P(Terminals, TerminalText, ::testing::Values("xterm", "kitty", "urxvt", "st", "mlterm", "foot"),
+INSTANTIATE_TEST_SUITE_P(Terminals, TerminalText,
+                         ::testing::Values("xterm", "kitty", "urxvt", "st", "mlterm", "mlterm_wide", "foot"),
                          [](const auto& p) { return std::string(p.param); });
 
 }  // namespace

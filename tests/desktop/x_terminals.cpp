@@ -174,10 +174,12 @@ class St : public XTerminal {
 };
 
 // Its snapshot action, bound to the key in ~/.mlterm/key, writes the screen
-// to a file named after the terminal and the time.
+// to a file named after the terminal and the time. It gives a character of
+// ambiguous width `ambiguous_width` columns (its -a).
 class Mlterm : public XTerminal {
  public:
-  Mlterm(const std::string& folder, const std::vector<std::string>& env) : XTerminal(folder, env) {
+  Mlterm(const std::string& folder, const std::vector<std::string>& env, int ambiguous_width)
+      : XTerminal(folder, env), ambiguous_width_(ambiguous_width) {
     std::filesystem::create_directories(home_ + "/.mlterm");
     std::ofstream(home_ + "/.mlterm/key") << "Control+Shift+F12=\"proto:snapshot\"\n";
     std::ofstream(home_ + "/.mlterm/aafont") << "DEFAULT=" << kCjkFont << "\nISO10646_UCS4_1=" << kCjkFont << "\n";
@@ -185,11 +187,14 @@ class Mlterm : public XTerminal {
   std::optional<std::string> screen_text() override {
     return text_on_key(home_ + "/.mlterm", "pts", [&] { press(kTextKey); });
   }
+  int ambiguous_width() const override { return ambiguous_width_; }
 
  private:
   std::vector<std::string> argv(const std::vector<std::string>& program) const override {
-    return with({"mlterm", "--type=xft", "-w", "14", "-g", kSize, "-e"}, program);
+    return with({"mlterm", "--type=xft", "-w", "14", "-a", std::to_string(ambiguous_width_), "-g", kSize, "-e"},
+                program);
   }
+  int ambiguous_width_;
 };
 
 }  // namespace
@@ -200,7 +205,8 @@ std::unique_ptr<DesktopTerminal> x_terminal(const std::string& name, const std::
   if (name == "kitty") return std::make_unique<Kitty>(folder, env);
   if (name == "urxvt") return std::make_unique<Urxvt>(folder, env);
   if (name == "st") return std::make_unique<St>(folder, env);
-  if (name == "mlterm") return std::make_unique<Mlterm>(folder, env);
+  if (name == "mlterm") return std::make_unique<Mlterm>(folder, env, 1);
+  if (name == "mlterm_wide") return std::make_unique<Mlterm>(folder, env, 2);
   return nullptr;
 }
 

@@ -42,7 +42,7 @@ inline constexpr std::string_view kUsageText =
     "status 0, as Ctrl-C does at once. Without COMSPEC, a key that would run a\n"
     "command ends rumo with status 1 and a message.\n"
     "\n"
-    "Options, before the command line:\n"
+    "Options, before the command line; -h and -V stand alone:\n"
     "  -m, --mouse    the pointer acts as a key: moving it or a click ends rumo or\n"
     "                 runs the command line, as an idle screen of a desktop does\n"
     "  -h, --help     print this help and exit\n"
