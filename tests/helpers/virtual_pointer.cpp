@@ -7,7 +7,8 @@
 // It writes "ready" and a line end once the compositor has the device; the
 // compositor then moves its cursor (swaymsg seat - cursor move), and a
 // client under it gets the pointer's events. The device is the wlroots
-// virtual pointer, whose two requests used here are marshalled by hand.
+// virtual pointer, made by the one request of its protocol used here,
+// marshalled by hand.
 #include <unistd.h>
 #include <wayland-client.h>
 
@@ -27,7 +28,7 @@ const wl_message kManagerRequests[] = {
     {"destroy", "", kNoTypes},
 };
 const wl_interface kManager = {"zwlr_virtual_pointer_manager_v1", 1, 2, kManagerRequests, 0, nullptr};
-// Only its destructor is ever sent; the rest of its requests are not.
+// Nothing is ever asked of the pointer itself; it is there to be moved.
 const wl_message kPointerRequests[] = {{"motion", "uff", kNoTypes}};
 const wl_interface kVirtualPointer = {"zwlr_virtual_pointer_v1", 1, 1, kPointerRequests, 0, nullptr};
 
