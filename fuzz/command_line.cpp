@@ -1,7 +1,8 @@
 // The command line's assembly from arguments: the input split at its NULs,
 // as main gets its arguments, the program's name first; each argument, and
 // the vector of them, in a block of exactly its size, so that nothing is
-// read past them. Help and version come only for their option alone; a
+// read past them. Help and version come only for their option alone; -m
+// only first, followed by the command line or "--" and the command line; a
 // refusal is two lines of printable ASCII that quote the refused argument in
 // full; otherwise the command tail is the arguments after the options as
 // they stood, each NUL between them a blank, less one leading blank.
@@ -85,23 +86,28 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const bool end_of_options = option && words[0] == "--";
   const bool help = alone(words, "-h", "--help");
   const bool version = alone(words, "-V", "--version");
+  const bool mouse = option && (words[0] == "-m" || words[0] == "--mouse");
+  const bool end_after_mouse = mouse && words.size() > 1 && words[1] == "--";
+  const bool option_after_mouse = mouse && words.size() > 1 && !end_after_mouse && words[1].starts_with('-');
 
   require((read.request == CommandLineRequest::kHelp) == help, "help exactly for its option alone");
   require((read.request == CommandLineRequest::kVersion) == version, "the version exactly for its option alone");
-  require((read.request == CommandLineRequest::kRefuse) == (option && !end_of_options && !help && !version),
-          "a refusal exactly for an option rumo does not know or more after one it does");
+  require((read.request == CommandLineRequest::kRefuse) ==
+              ((option && !end_of_options && !help && !version && !mouse) || option_after_mouse),
+          "a refusal exactly for an option rumo does not know, more after one that stands alone, or another after -m");
+  require(read.mouse == (mouse && !option_after_mouse), "the pointer exactly with -m");
   require(read.request == CommandLineRequest::kRefuse || read.refusal.empty(), "no refusal but with a refusal");
   require(read.request == CommandLineRequest::kAnimate || read.command_tail.empty(),
           "no command line but with the animation");
 
   if (read.request == CommandLineRequest::kRefuse) {
     const bool known = words[0] == "-h" || words[0] == "--help" || words[0] == "-V" || words[0] == "--version";
-    check_refusal(read.refusal, known ? words[1] : words[0]);
+    check_refusal(read.refusal, known || mouse ? words[1] : words[0]);
   }
   if (read.request == CommandLineRequest::kAnimate) {
-    // The command line as the input holds it: past the name and "--", its
-    // arguments' NULs as blanks.
-    const std::size_t options = end_of_options ? 2 : 1;
+    // The command line as the input holds it: past the name, -m and "--",
+    // its arguments' NULs as blanks.
+    const std::size_t options = 1 + (end_of_options || mouse ? 1 : 0) + (end_after_mouse ? 1 : 0);
     std::string expected(args.words().size() > options ? input.substr(args.after(options - 1)) : "");
     std::ranges::replace(expected, '\0', ' ');
     if (expected.starts_with(' ')) expected.erase(0, 1);

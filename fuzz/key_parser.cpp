@@ -1,6 +1,7 @@
 // The key parser over arbitrary bytes: the first byte chooses the codeset,
-// whether more bytes may come and whether break checking is on; the rest is
-// what is pending. Every escape sequence in it is scanned on its own too.
+// whether more bytes may come, whether break checking is on and whether the
+// pointer's reports are read; the rest is what is pending. Every escape
+// sequence in it is scanned on its own too.
 #include "platform/keys/key_parser.h"
 
 #include <array>
@@ -37,8 +38,8 @@ std::size_t longest_character(Codeset codeset) {
   return 1;
 }
 
-void check_scan(std::span<const unsigned char> bytes, bool more_may_come) {
-  const EscapeScan scan = rumo::scan_escape(bytes, more_may_come);
+void check_scan(std::span<const unsigned char> bytes, bool more_may_come, bool pointer_reports) {
+  const EscapeScan scan = rumo::scan_escape(bytes, more_may_come, pointer_reports);
   require(scan.length >= 1 && scan.length <= bytes.size(), "a scan covers the escape and no more than there is");
   require(more_may_come || scan.kind != EscapeScan::Kind::kIncomplete, "no unfinished scan when nothing more can come");
   require(scan.kind != EscapeScan::Kind::kLoneEscape || scan.length == 1, "a lone escape is one byte");
@@ -51,11 +52,14 @@ void check_scan(std::span<const unsigned char> bytes, bool more_may_come) {
   if (scan.kind == EscapeScan::Kind::kCursorReport) {
     require(scan.report_form && scan.row >= 2, "only a report of row 2 or below is the probe's answer");
   }
+  require(pointer_reports || scan.kind != EscapeScan::Kind::kPointerReport,
+          "a pointer report only where they are read");
 }
 
-void check_keys(std::span<const unsigned char> pending, Codeset codeset, bool more_may_come, bool break_checking) {
+void check_keys(std::span<const unsigned char> pending, Codeset codeset, bool more_may_come, bool break_checking,
+                bool pointer_reports) {
   while (!pending.empty()) {
-    const ParsedKey key = rumo::parse_key(pending, codeset, more_may_come, break_checking);
+    const ParsedKey key = rumo::parse_key(pending, codeset, more_may_come, break_checking, pointer_reports);
     require(key.consumed <= pending.size(), "what is consumed never exceeds what is pending");
     if (key.kind == ParsedKey::Kind::kNeedMore) {
       require(more_may_come, "no need for more when nothing more can come");
@@ -80,12 +84,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const Codeset codeset = kCodesets[mode & 3];
   const bool more_may_come = (mode & 4) != 0;
   const bool break_checking = (mode & 8) != 0;
+  const bool pointer_reports = (mode & 16) != 0;
   rumo::fuzz::HeapCopy copy(data + 1, size - 1);
   const std::span<const unsigned char> pending = copy.bytes();
 
-  check_keys(pending, codeset, more_may_come, break_checking);
+  check_keys(pending, codeset, more_may_come, break_checking, pointer_reports);
   for (std::size_t i = 0; i < pending.size(); ++i) {
-    if (pending[i] == kEscape) check_scan(pending.subspan(i), more_may_come);
+    if (pending[i] == kEscape) check_scan(pending.subspan(i), more_may_come, pointer_reports);
   }
   return 0;
 }

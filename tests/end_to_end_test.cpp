@@ -206,7 +206,7 @@ TEST_P(Edges, TextAtTheTopLeftAndThePromptOnALineOfItsOwn) {
 
 INSTANTIATE_TEST_SUITE_P(
     Ends, Edges,
-    ::testing::Values(EdgeCase{"Help", {"--help"}, {}, 0, "Usage: rumo [--] [command line...]", 0},
+    ::testing::Values(EdgeCase{"Help", {"--help"}, {}, 0, "Usage: rumo [-m | --mouse] [--] [command line...]", 0},
                       EdgeCase{"Version", {"--version"}, {}, 0, "rumo 1.01", 5},
                       EdgeCase{
                           "DumbTerminal", {}, {{"TERM", "dumb"}}, 1, "rumo: this terminal cannot move the cursor", 2}),

@@ -154,7 +154,10 @@ INSTANTIATE_TEST_SUITE_P(
         OptionCase{"LoneDash", {"-"}, Response::kRefusal, refusal("unknown option '-'")},
         OptionCase{"ScreensaverFlagOfOthers", {"-s"}, Response::kRefusal, refusal("unknown option '-s'")},
         OptionCase{"UnknownAndMore", {"-x", "foo"}, Response::kRefusal, refusal("unknown option '-x'")},
-        OptionCase{"CommandWithADashLater", {"ls", "-l"}, Response::kAnimation, "ls -l"}),
+        OptionCase{"CommandWithADashLater", {"ls", "-l"}, Response::kAnimation, "ls -l"},
+        OptionCase{"MouseAlone", {"--mouse"}, Response::kAnimation, ""},
+        OptionCase{"MouseThenEndOfOptionsThenADash", {"-m", "--", "-x"}, Response::kAnimation, "-x"},
+        OptionCase{"MouseThenHelp", {"--mouse", "-h"}, Response::kRefusal, refusal("unexpected option '-h'")}),
     [](const auto& p) { return std::string(p.param.name); });
 
 struct AnswerWriteCase {

@@ -269,6 +269,8 @@ bool TmuxSession::cursor_visible() const { return tmux("display -p -t main '#{cu
 
 bool TmuxSession::alternate_on() const { return tmux("display -p -t main '#{alternate_on}'") == "1\n"; }
 
+bool TmuxSession::pointer_tracked() const { return tmux("display -p -t main '#{mouse_any_flag}'") == "1\n"; }
+
 bool TmuxSession::wrap_on() const { return tmux("display -p -t main '#{wrap_flag}'") == "1\n"; }
 
 }  // namespace rumo::testing

@@ -89,6 +89,8 @@ class TmuxSession {
   bool alternate_on() const;
   // The pane's terminal wraps lines at the right edge.
   bool wrap_on() const;
+  // The pane reports every move of the pointer to its program.
+  bool pointer_tracked() const;
   // Where the cursor stands, 1-based: {row, column}.
   std::pair<int, int> cursor() const;
   // A folder of the session's own, for files the case writes.

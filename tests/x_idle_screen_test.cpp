@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -18,8 +19,10 @@
 #include <vector>
 
 #include "escaped_bytes.h"
+#include "platform/screen/escape_sequences.h"
 #include "polling.h"
 #include "pty_child.h"
+#include "readme_lines.h"
 #include "shell_command.h"
 #include "temp_dir.h"
 #include "tmux_session.h"
@@ -44,9 +47,18 @@ const std::string kStarsMeasured = "☆ ‥";
 const std::string kBanner = "RUMO v1.01 by VELTA";
 // Without a window manager, -fullscreen does nothing: the xterm opens at
 // 80 x 24 at the top left, and the keyboard goes to the window under the
-// pointer, which starts in the middle of the screen, outside it.
+// pointer, which starts in the middle of the screen, outside it. The
+// recipes' rumo --mouse would end at a move over it: the pointer is put
+// there before the xterm opens, and a key ends rumo.
 const std::vector<std::string> kPointerOnXterm = {"xdotool", "mousemove", "40", "40"};
 const std::vector<std::string> kXtermShown = {"xdotool", "search", "--onlyvisible", "--class", "^XTerm$"};
+const std::vector<std::string> kXtermGeometry = {"xdotool", "search",  "--onlyvisible",
+                                                 "--class", "^XTerm$", "getwindowgeometry"};
+constexpr int kXtermColumns = 80;
+constexpr int kXtermRows = 24;
+// A cell of a monospaced font for text is about half as wide as it is high;
+// one that takes the wide advance of a font for Japanese, seven tenths.
+constexpr double kWidestCell = 0.6;
 
 struct IdleForm {
   const char* name;
@@ -56,14 +68,6 @@ struct IdleForm {
 };
 
 void PrintTo(const IdleForm& form, std::ostream* os) { *os << form.name; }
-
-// The README's line that begins with `start`, or "" when there is none.
-std::string readme_line(const std::string& start) {
-  for (const std::string& line : lines_of(read_file(std::string(RUMO_SOURCE_DIR) + "/README.md"))) {
-    if (line.starts_with(start)) return line;
-  }
-  return "";
-}
 
 // systemd-logind asked what xss-lock asks it first: the session of a process
 // of this test's. Status 0 when it answers.
@@ -75,6 +79,16 @@ ShellResult ask_logind() {
 }
 
 bool holds(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+// A cell's width over its height, from the window's size that xdotool gives
+// ("Geometry: 564x354"); 0 when it gives none.
+double cell_shape(const std::string& said) {
+  const std::size_t at = said.find("Geometry: ");
+  if (at == std::string::npos) return 0;
+  int width = 0, height = 0;
+  if (std::sscanf(said.c_str() + at, "Geometry: %dx%d", &width, &height) != 2 || height == 0) return 0;
+  return (static_cast<double>(width) / kXtermColumns) / (static_cast<double>(height) / kXtermRows);
+}
 
 // A private HOME and PATH finding first a stand-in xterm, which runs the
 // real one logging what the program in it writes, a file for each start,
@@ -136,6 +150,7 @@ TEST_P(XIdleScreen, EachActivationStartsRumoAndAKeyClosesIt) {
   const std::string recipe = readme_line(form.recipe_start);
   ASSERT_NE(recipe, "") << "README.md has no line beginning with '" << form.recipe_start << "'";
   x_->start({"sh", "-c", "exec " + recipe});
+  ASSERT_EQ(x_->run(kPointerOnXterm), 0);
 
   for (int start = 1; start <= 2; ++start) {
     SCOPED_TRACE("activation " + std::to_string(start));
@@ -144,13 +159,17 @@ TEST_P(XIdleScreen, EachActivationStartsRumoAndAKeyClosesIt) {
     const std::string drawn = xterm_log(start);
     EXPECT_LT(drawn.find(kTakeBytes), drawn.find(kStarsMeasured)) << "not on the alternate screen: " << escaped(drawn);
     ASSERT_TRUE(poll_until([&] { return xterm_shown(); }, kDeadline)) << "no xterm window";
+    const std::string geometry = x_->output_of(kXtermGeometry).value_or("");
+    EXPECT_GT(cell_shape(geometry), 0) << geometry;
+    EXPECT_LT(cell_shape(geometry), kWidestCell) << "cells too wide for the scene's text: " << geometry;
 
-    ASSERT_EQ(x_->run(kPointerOnXterm), 0);
+    ASSERT_FALSE(holds(xterm_log(start), std::string(kAlternateScreenOff)))
+        << "ended before the key: " << escaped(xterm_log(start).substr(drawn.size()));
     ASSERT_EQ(x_->run({"xdotool", "key", "x"}), 0);
     EXPECT_TRUE(poll_until(
         [&] {
           const std::string log = xterm_log(start);
-          return log.find(kBanner, log.find(kGiveBackBytes)) != std::string::npos;
+          return log.find(kBanner, log.find(kAlternateScreenOff)) != std::string::npos;
         },
         kDeadline))
         << "no banner after the screen given back: " << escaped(xterm_log(start).substr(drawn.size()));

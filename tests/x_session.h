@@ -5,48 +5,40 @@
 // DISPLAY added, in a process group of its own.
 #pragma once
 
-#include <sys/types.h>
-
 #include <chrono>
 #include <optional>
 #include <string>
 #include <vector>
 
-namespace rumo::testing {
+#include "program_group.h"
 
-// The file that a program's name stands for in a PATH-like list of folders;
-// "" when there is none. A name with a slash stands for itself.
-std::string find_program(const std::string& name, const std::string& folders);
+namespace rumo::testing {
 
 class XSession {
  public:
   // `env` holds PATH, which finds the programs. The server's own output goes
   // to `server_log`. Throws when the server gives no display number in time.
   XSession(std::vector<std::string> env, const std::string& server_log);
-  // Ends each program started, with everything in its process group, the
-  // last started first and the server last.
-  ~XSession();
   XSession(const XSession&) = delete;
   XSession& operator=(const XSession&) = delete;
 
   const std::string& display() const { return display_; }
-  // A program that runs until the session ends.
-  void start(const std::vector<std::string>& argv);
-  // A client run to its end, its standard output thrown away: its exit
-  // status (128 + n for signal n), or nothing when it outlasts the deadline,
-  // and is then killed.
+  // A program that runs until the session ends, its output into `log`
+  // unless that is ""; the server ends last.
+  void start(const std::vector<std::string>& argv, const std::string& log = "") { programs_.start(argv, log); }
+  // A client run to its end: as ProgramGroup runs it.
   std::optional<int> run(const std::vector<std::string>& argv,
-                         std::chrono::milliseconds deadline = std::chrono::seconds(10)) const;
+                         std::chrono::milliseconds deadline = std::chrono::seconds(10)) const {
+    return programs_.run(argv, deadline);
+  }
+  std::optional<std::string> output_of(const std::vector<std::string>& argv,
+                                       std::chrono::milliseconds deadline = std::chrono::seconds(10)) const {
+    return programs_.output_of(argv, deadline);
+  }
 
  private:
-  // Starts argv[0], found on env_'s PATH, as the leader of a new process
-  // group, its standard input /dev/null. Each descriptor given (-1: none)
-  // becomes its standard output or error, or, `kept`, stays open for it.
-  pid_t spawn(const std::vector<std::string>& argv, int output, int error, int kept) const;
-
-  std::vector<std::string> env_;
+  ProgramGroup programs_;
   std::string display_;
-  std::vector<pid_t> groups_;  // the server's first
 };
 
 }  // namespace rumo::testing

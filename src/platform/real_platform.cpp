@@ -61,11 +61,11 @@ RealPlatform::RealPlatform(const StartUp& start, Clock& clock, std::span<const S
       process_descriptors_(start.process_descriptors),
       signals_(&give_back_after_crash),
       waiter_(clock, signals_.open_mask()),
-      keys_(start.keyboard_fd, encoder().codeset(), waiter_, clock),
+      keys_(start.keyboard_fd, encoder().codeset(), waiter_, clock, start.mouse),
       resizes_signalled_(device_.is_terminal && tcgetsid(device_.fd) == getsid(0)),
       screen_writer_(start.screen.fd, start.screen.owned, waiter_, start.write_seam),
       stdout_writer_(start.stdout_fd, false, waiter_),
-      terminal_(start.screen, start.keyboard_fd, screen().screen_output(), start.give_back_seam),
+      terminal_(start.screen, start.keyboard_fd, screen().screen_output(), start.give_back_seam, start.mouse),
       pacing_(start.ticks_per_second),
       local_clock_(clock) {
   if (const char* call = signals_.failed_call()) fail(std::string("cannot start: ") + call, signals_.failed_errno());

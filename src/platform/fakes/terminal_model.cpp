@@ -92,6 +92,8 @@ void TerminalModel::write(std::string_view more) {
         col_ = std::clamp(col, 1, cols_);
       } else if (final == 'J' && params == "2") {
         clear();
+      } else if ((final == 'h' || final == 'l') && params.starts_with('?')) {
+        set_modes(params.substr(1), final == 'h');
       }
       i = end + 1;
     } else if (b == '\r') {
@@ -111,6 +113,20 @@ void TerminalModel::write(std::string_view more) {
       put(bytes.substr(i, length));
       i += length;
     }
+  }
+}
+
+void TerminalModel::set_modes(std::string_view numbers, bool on) {
+  std::size_t start = 0;
+  while (start <= numbers.size()) {
+    const std::size_t end = std::min(numbers.find(';', start), numbers.size());
+    const int mode = std::atoi(std::string(numbers.substr(start, end - start)).c_str());
+    if (on) {
+      modes_on_.insert(mode);
+    } else {
+      modes_on_.erase(mode);
+    }
+    start = end + 1;
   }
 }
 

@@ -3,12 +3,14 @@
 // as terminals do), clearing, line ends, and UTF-8 text in cells, a
 // character of the C library's width two covering two, and one of East Asian
 // ambiguous width as many as the terminal gives it. A character written over
-// half of a wide one blanks its other half, as terminals do. Other sequences
+// half of a wide one blanks its other half, as terminals do. The private
+// modes set and reset (ESC "[?" n "h" and "l") are kept; other sequences
 // are read and ignored; nothing wraps. A sequence or a character cut at the
 // end of a write waits for the rest. A copy keeps the screen as it is, to
 // compare with later.
 #pragma once
 
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -38,15 +40,20 @@ class TerminalModel {
   bool shows(std::string_view text) const;
   // The same cells, wherever the cursor is.
   bool same_cells(const TerminalModel& other) const { return cells_ == other.cells_; }
+  // Private mode `mode` was set last, not reset.
+  bool mode_on(int mode) const { return modes_on_.contains(mode); }
 
  private:
   void put(std::string_view character);
+  // ESC "[?" `numbers` "h" (`on`) or "l": each of the numbers between ";".
+  void set_modes(std::string_view numbers, bool on);
   int columns_of(std::string_view character) const;
 
   int rows_;
   int cols_;
   int ambiguous_width_;
   std::vector<std::vector<std::string>> cells_;
+  std::set<int> modes_on_;
   std::string unfinished_;
   int row_ = 1;
   int col_ = 1;

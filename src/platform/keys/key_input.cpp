@@ -19,8 +19,8 @@ bool ends_a_look(WaitResult result) {
 
 }  // namespace
 
-KeyInput::KeyInput(int fd, Codeset codeset, Waiter& waiter, Clock& clock)
-    : reader_(fd), codeset_(codeset), waiter_(waiter), clock_(clock) {}
+KeyInput::KeyInput(int fd, Codeset codeset, Waiter& waiter, Clock& clock, bool pointer_reports)
+    : reader_(fd), codeset_(codeset), pointer_reports_(pointer_reports), waiter_(waiter), clock_(clock) {}
 
 WaitResult KeyInput::fail(std::string_view what, int error) {
   failure_ = what;
@@ -117,7 +117,7 @@ KeyInput::Key KeyInput::poll(bool break_checking) {
     // in pieces is taken whole.
     const std::int64_t deadline = reader_.last_arrival_ns() + kKeyRestWaitNs;
     const bool more_may_come = !reader_.at_end() && (!looked_for_rest || clock_.monotonic_ns() < deadline);
-    const ParsedKey key = parse_key(reader_.pending(), codeset_, more_may_come, break_checking);
+    const ParsedKey key = parse_key(reader_.pending(), codeset_, more_may_come, break_checking, pointer_reports_);
     reader_.consume(key.consumed);
     switch (key.kind) {
       case ParsedKey::Kind::kKey:

@@ -49,7 +49,8 @@ class KeyInput {
     WaitResult ended = WaitResult::kReady;
   };
 
-  KeyInput(int fd, Codeset codeset, Waiter& waiter, Clock& clock);
+  // With `pointer_reports`, each report of the pointer is one key.
+  KeyInput(int fd, Codeset codeset, Waiter& waiter, Clock& clock, bool pointer_reports = false);
 
   // One wait for more input, until `deadline_ns` at the latest, reading what
   // came as `reading` says.
@@ -103,6 +104,7 @@ class KeyInput {
 
   KeyReader reader_;
   Codeset codeset_;
+  bool pointer_reports_;
   Waiter& waiter_;
   Clock& clock_;
   // The last wait watched the input up to its deadline and found nothing,

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/fakes/scripted_clock.h"
+#include "platform/keys/key_parser.h"
 
 namespace rumo {
 namespace {
@@ -18,7 +19,8 @@ namespace {
 // Keys through a pipe, on the scripted clock.
 class PipedKeys : public ::testing::Test {
  protected:
-  explicit PipedKeys(Codeset codeset = Codeset::kUtf8) : input_{fds_[0], codeset, waiter_, clock_} {}
+  explicit PipedKeys(Codeset codeset = Codeset::kUtf8, bool pointer_reports = false)
+      : input_{fds_[0], codeset, waiter_, clock_, pointer_reports} {}
   ~PipedKeys() override {
     close(fds_[0]);
     close(fds_[1]);
@@ -62,11 +64,12 @@ struct TypedAheadCase {
   std::string typed;  // in one write
   std::vector<std::uint16_t> first_key;
   std::string left;  // in the pipe after the first key
+  bool pointer_reports = false;
 };
 
 class TypedAhead : public PipedKeys, public ::testing::WithParamInterface<TypedAheadCase> {
  protected:
-  TypedAhead() : PipedKeys(GetParam().codeset) {}
+  TypedAhead() : PipedKeys(GetParam().codeset, GetParam().pointer_reports) {}
 };
 
 // A key takes only its own bytes from the input; what was typed after it
@@ -83,12 +86,15 @@ TEST_P(TypedAhead, AKeyTakesOnlyItsOwnBytes) {
 
 INSTANTIATE_TEST_SUITE_P(
     Keys, TypedAhead,
-    ::testing::Values(TypedAheadCase{"Letters", Codeset::kUtf8, "xsecret\r", {'x'}, "secret\r"},
-                      TypedAheadCase{"ACursorKey", Codeset::kUtf8, "\x1b[Ax", {kEscapeKey}, "x"},
-                      TypedAheadCase{"AUtf8Character", Codeset::kUtf8, "\xC3\xA9x", {0xE9}, "x"},
-                      TypedAheadCase{"AShiftJisCharacter", Codeset::kShiftJis, "\x82\xA0x", {0x82A0}, "x"},
-                      TypedAheadCase{"EscapeThenALetter", Codeset::kUtf8, "\x1bxy", {kEscapeKey}, "y"},
-                      TypedAheadCase{"ASequenceCutShort", Codeset::kUtf8, "\x1b[1\ryz", {kEscapeKey}, "yz"}),
+    ::testing::Values(
+        TypedAheadCase{"Letters", Codeset::kUtf8, "xsecret\r", {'x'}, "secret\r"},
+        TypedAheadCase{"ACursorKey", Codeset::kUtf8, "\x1b[Ax", {kEscapeKey}, "x"},
+        TypedAheadCase{"AUtf8Character", Codeset::kUtf8, "\xC3\xA9x", {0xE9}, "x"},
+        TypedAheadCase{"AShiftJisCharacter", Codeset::kShiftJis, "\x82\xA0x", {0x82A0}, "x"},
+        TypedAheadCase{"EscapeThenALetter", Codeset::kUtf8, "\x1bxy", {kEscapeKey}, "y"},
+        TypedAheadCase{"ASequenceCutShort", Codeset::kUtf8, "\x1b[1\ryz", {kEscapeKey}, "yz"},
+        TypedAheadCase{
+            "APointerReport", Codeset::kUtf8, "\x1b[<35;7;2M\x1b[<35;8;2M", {kPointerKey}, "\x1b[<35;8;2M", true}),
     [](const auto& p) { return std::string(p.param.name); });
 
 TEST_F(PipedKeys, WhatWasReadBeyondAKeyIsTheNextKeyWithoutAnotherRead) {
@@ -184,6 +190,28 @@ TEST_F(PipedKeys, AKeyHeldPastTheRestWaitTakesTheBytesThatCameMeanwhile) {
   EXPECT_EQ(key.code, kEscapeKey);
   EXPECT_EQ(input_.poll(true).kind, KeyInput::Key::Kind::kNone);
 }
+
+// A report of the pointer, as rumo -m reads them, in pieces as a slow link
+// brings it.
+class PipedPointerReports : public PipedKeys, public ::testing::WithParamInterface<std::string> {
+ protected:
+  PipedPointerReports() : PipedKeys(Codeset::kUtf8, true) {}
+};
+
+TEST_P(PipedPointerReports, AReportInPiecesIsOneKey) {
+  const std::string& report = GetParam();
+  const std::int64_t start = clock_.monotonic_ns();
+  type(report.substr(0, 4));
+  clock_.at(start + 6 * kNsPerMs, [&] { type(report.substr(4)); });
+  const KeyInput::Key key = next();
+  EXPECT_EQ(key.kind, KeyInput::Key::Kind::kKey);
+  EXPECT_EQ(key.code, kPointerKey);
+  input_.wait_once(start + 30 * kNsPerMs);
+  EXPECT_EQ(input_.poll(true).kind, KeyInput::Key::Kind::kNone);
+}
+
+INSTANTIATE_TEST_SUITE_P(Forms, PipedPointerReports, ::testing::Values("\x1b[<35;10;5M", "\x1b[M#*%"),
+                         [](const auto& p) { return p.index == 0 ? std::string("Sgr") : std::string("Old"); });
 
 TEST_F(PipedKeys, NoMoreAnswersAreTakenThanWereAskedFor) {
   input_.expect_cursor_reports(1, clock_.monotonic_ns() + 200 * kNsPerMs);

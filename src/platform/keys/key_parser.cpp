@@ -6,6 +6,8 @@ namespace rumo {
 namespace {
 
 constexpr unsigned char kEscape = 0x1B;
+// ESC "[M", then the button, the column and the row, a byte each.
+constexpr std::size_t kOldPointerReportLength = 6;
 
 bool in(unsigned char b, unsigned char low, unsigned char high) { return b >= low && b <= high; }
 
@@ -107,11 +109,15 @@ bool is_cursor_report(std::span<const unsigned char> params, int& row, int& col)
 
 bool is_shift_jis_lead(unsigned char b) { return in(b, 0x81, 0x9F) || in(b, 0xE0, 0xFF); }
 
-EscapeScan scan_escape(std::span<const unsigned char> bytes, bool more_may_come) {
+EscapeScan scan_escape(std::span<const unsigned char> bytes, bool more_may_come, bool pointer_reports) {
   using Kind = EscapeScan::Kind;
   if (bytes.size() < 2) return {more_may_come ? Kind::kIncomplete : Kind::kLoneEscape, 1};
   const unsigned char introducer = bytes[1];
   if (introducer != '[' && introducer != 'O') return {Kind::kLoneEscape, 1};
+  if (pointer_reports && introducer == '[' && bytes.size() > 2 && bytes[2] == 'M') {
+    if (bytes.size() >= kOldPointerReportLength) return {Kind::kPointerReport, kOldPointerReportLength};
+    return {more_may_come ? Kind::kIncomplete : Kind::kPointerReport, bytes.size()};
+  }
   std::size_t i = 2;
   while (i < bytes.size() && in(bytes[i], 0x30, 0x3F)) ++i;
   const std::size_t params_end = i;
@@ -121,6 +127,11 @@ EscapeScan scan_escape(std::span<const unsigned char> bytes, bool more_may_come)
   if (i == bytes.size()) return {more_may_come ? Kind::kIncomplete : Kind::kSequence, i};
   if (!in(bytes[i], 0x40, 0x7E)) return {Kind::kSequence, i};  // cut short by a byte that ends no sequence
   EscapeScan scan{Kind::kSequence, i + 1};
+  if (pointer_reports && introducer == '[' && bytes[2] == '<' && params_end == i &&
+      (bytes[i] == 'M' || bytes[i] == 'm')) {
+    scan.kind = Kind::kPointerReport;
+    return scan;
+  }
   scan.report_form = introducer == '[' && bytes[i] == 'R' && params_end == i &&
                      is_cursor_report(bytes.subspan(2, params_end - 2), scan.row, scan.col);
   // The probe draws at row 2 or below, so only its answers report such a row.
@@ -153,12 +164,14 @@ std::size_t take_cursor_reports(std::span<unsigned char> bytes, std::vector<int>
   return kept;
 }
 
-ParsedKey parse_key(std::span<const unsigned char> pending, Codeset codeset, bool more_may_come, bool break_checking) {
+ParsedKey parse_key(std::span<const unsigned char> pending, Codeset codeset, bool more_may_come, bool break_checking,
+                    bool pointer_reports) {
   using Kind = ParsedKey::Kind;
   std::size_t i = 0;
   while (i < pending.size() && pending[i] == kEscape) {
-    const EscapeScan scan = scan_escape(pending.subspan(i), more_may_come);
+    const EscapeScan scan = scan_escape(pending.subspan(i), more_may_come, pointer_reports);
     if (scan.kind == EscapeScan::Kind::kIncomplete) return {Kind::kNeedMore, i};
+    if (scan.kind == EscapeScan::Kind::kPointerReport) return {Kind::kKey, i + scan.length, kPointerKey};
     if (scan.kind != EscapeScan::Kind::kCursorReport) return {Kind::kKey, i + scan.length, kEscapeKey};
     i += scan.length;
   }

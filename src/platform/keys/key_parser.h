@@ -15,6 +15,10 @@ namespace rumo {
 // The byte and the key code of Ctrl-C, which ends the program once break
 // checking is on.
 inline constexpr unsigned char kCtrlC = 0x03;
+// The code of a report of the pointer, where they are read as keys: a key
+// of no character, neither escape nor Ctrl-C, so that it does what any
+// other key does.
+inline constexpr std::uint16_t kPointerKey = 0xFFFF;
 
 // A byte that begins a double-byte key in Shift-JIS: 81h to 9Fh, E0h to FFh.
 bool is_shift_jis_lead(unsigned char b);
@@ -26,6 +30,9 @@ struct EscapeScan {
     kLoneEscape,    // ESC is a key of its own; `length` is 1
     kSequence,      // ESC "[" ... or ESC "O" ...: one key; an unfinished one ends where the input did
     kCursorReport,  // ESC "[" row ";" col "R" with row >= 2: the terminal's answer, no key
+    // ESC "[<" ... "M" or "m", or ESC "[M" and three bytes, where pointer
+    // reports are read: one key; one cut short ends where the input did.
+    kPointerReport,
   };
   Kind kind = Kind::kIncomplete;
   std::size_t length = 0;
@@ -36,7 +43,7 @@ struct EscapeScan {
   int col = 0;
 };
 
-EscapeScan scan_escape(std::span<const unsigned char> bytes, bool more_may_come);
+EscapeScan scan_escape(std::span<const unsigned char> bytes, bool more_may_come, bool pointer_reports = false);
 
 // Moves the first `most` cursor reports, whatever their row, out of `bytes`,
 // appending their columns in order, and keeps every other byte in place;
@@ -55,7 +62,9 @@ struct ParsedKey {
   std::uint16_t code = 0;
 };
 
-// The next key of `pending`, read in the input encoding of `codeset`.
-ParsedKey parse_key(std::span<const unsigned char> pending, Codeset codeset, bool more_may_come, bool break_checking);
+// The next key of `pending`, read in the input encoding of `codeset`; with
+// `pointer_reports`, a report of the pointer is one key, kPointerKey.
+ParsedKey parse_key(std::span<const unsigned char> pending, Codeset codeset, bool more_may_come, bool break_checking,
+                    bool pointer_reports = false);
 
 }  // namespace rumo

@@ -13,11 +13,11 @@ std::span<const unsigned char> bytes_of(const std::string& text) {
 }
 
 // Every key the whole input gives when nothing more is coming.
-std::vector<int> keys_of(const std::string& input, Codeset codeset) {
+std::vector<int> keys_of(const std::string& input, Codeset codeset, bool pointer_reports) {
   std::vector<int> keys;
   auto rest = bytes_of(input);
   while (true) {
-    const ParsedKey key = parse_key(rest, codeset, false, false);
+    const ParsedKey key = parse_key(rest, codeset, false, false, pointer_reports);
     EXPECT_LE(key.consumed, rest.size());
     rest = rest.subspan(key.consumed);
     if (key.kind != ParsedKey::Kind::kKey) break;
@@ -32,18 +32,20 @@ struct KeysCase {
   Codeset codeset;
   std::string input;
   std::vector<int> keys;
+  bool pointer_reports = false;  // rumo -m
 };
 
 class Keys : public ::testing::TestWithParam<KeysCase> {};
 
 TEST_P(Keys, AreReadFromTheBytesOfStandardInput) {
-  EXPECT_EQ(keys_of(GetParam().input, GetParam().codeset), GetParam().keys);
+  EXPECT_EQ(keys_of(GetParam().input, GetParam().codeset, GetParam().pointer_reports), GetParam().keys);
 }
 
 constexpr Codeset kUtf8 = Codeset::kUtf8;
 constexpr Codeset kSjis = Codeset::kShiftJis;
 constexpr Codeset kEuc = Codeset::kEucJp;
 constexpr Codeset kOther = Codeset::kOther;
+constexpr int P = kPointerKey;
 
 INSTANTIATE_TEST_SUITE_P(
     Table, Keys,
@@ -79,7 +81,18 @@ INSTANTIATE_TEST_SUITE_P(
         KeysCase{"SjisEscapeSequencesStillOneKey", kSjis, "\x1b[A", {27}},
         KeysCase{"EucJpCharacters", kEuc, "\xC6\xFC\x8E\xB1\x8F\xB0\xA1", {0xC6FC, 0x8EB1, 0xFFFF}},
         KeysCase{"EucJpBrokenIsSingleBytes", kEuc, "\xC6q\x8E\xE0", {0xC6, 'q', 0x8E, 0xE0}},
-        KeysCase{"OtherCodesetsByteByByte", kOther, "\xE9\xC3\xA9", {0xE9, 0xC3, 0xA9}}),
+        KeysCase{"OtherCodesetsByteByByte", kOther, "\xE9\xC3\xA9", {0xE9, 0xC3, 0xA9}},
+        // A move, a press and a release; then clicks as terminals that know
+        // no SGR form report them, the last of a cell beyond column 223.
+        KeysCase{"PointerReportsAreOneKeyEach", kUtf8, "\x1b[<35;10;5M\x1b[<0;1;1M\x1b[<0;1;1m", {P, P, P}, true},
+        KeysCase{"OldPointerReportsAreOneKeyEach", kUtf8, "\x1b[M #!\x1b[M\xFF\xFF\xFFx", {P, P, 'x'}, true},
+        KeysCase{"PointerReportsBetweenKeys", kUtf8, "a\x1b[<0;5;5Mb\x1b[A\x1b[<3;5;5m", {'a', P, 'b', 27, P}, true},
+        KeysCase{"PointerReportsInShiftJis", kSjis, "\x1b[<35;80;25M\x1b[M!!!", {P, P}, true},
+        KeysCase{"OldPointerReportCutShortAtTheEnd", kUtf8, "\x1b[M #", {P}, true},
+        // The keypad's Enter and sequences that end in M or m but are no
+        // report stay keys as they were.
+        KeysCase{"SequencesThatAreNoPointerReports", kUtf8, "\x1bOM\x1b[2M\x1b[<1;2 M\x1b[?1m", {27, 27, 27, 27}, true},
+        KeysCase{"WithoutPointerReportsAReportIsEscape", kUtf8, "\x1b[<35;10;5M\x1b[M #!", {27, 27, ' ', '#', '!'}}),
     [](const auto& p) { return std::string(p.param.name); });
 
 struct StepCase {
@@ -91,13 +104,14 @@ struct StepCase {
   ParsedKey::Kind kind;
   std::size_t consumed;
   int code;
+  bool pointer_reports = false;
 };
 
 class Step : public ::testing::TestWithParam<StepCase> {};
 
 TEST_P(Step, ReportsWhatIsAtTheFront) {
   const StepCase& c = GetParam();
-  const ParsedKey key = parse_key(bytes_of(c.input), c.codeset, c.more_may_come, c.break_checking);
+  const ParsedKey key = parse_key(bytes_of(c.input), c.codeset, c.more_may_come, c.break_checking, c.pointer_reports);
   EXPECT_EQ(key.kind, c.kind);
   EXPECT_EQ(key.consumed, c.consumed);
   if (c.kind == ParsedKey::Kind::kKey) {
@@ -119,7 +133,13 @@ INSTANTIATE_TEST_SUITE_P(
                       StepCase{"CtrlCNotChecking", kUtf8, "\x03x", false, false, K::kKey, 1, 3},
                       StepCase{"CtrlCAsSjisSecondByte", kSjis, "\x81\x03", false, true, K::kBreak, 2, 0},
                       StepCase{"SjisSecondByteThreeNotChecking", kSjis, "\x81\x03", false, false, K::kKey, 2, 0x8103},
-                      StepCase{"CtrlCAfterAnEscape", kUtf8, "\x1b\x03", true, true, K::kKey, 1, 27}),
+                      StepCase{"CtrlCAfterAnEscape", kUtf8, "\x1b\x03", true, true, K::kKey, 1, 27},
+                      // A report cut by a read waits for its rest.
+                      StepCase{"PointerReportCutWaits", kUtf8, "\x1b[<35;1", true, false, K::kNeedMore, 0, 0, true},
+                      StepCase{"OldPointerReportCutWaits", kUtf8, "\x1b[M #", true, false, K::kNeedMore, 0, 0, true},
+                      StepCase{"OldPointerReportTakesThreeBytesWhatever", kUtf8, "\x1b[M\x03\x1b[x", false, true,
+                               K::kKey, 6, P, true},
+                      StepCase{"CtrlCAfterAPointerReport", kUtf8, "\x1b[<0;1;1m\x03", true, true, K::kKey, 9, P, true}),
     [](const auto& p) { return std::string(p.param.name); });
 
 TEST(CursorReports, AreTakenOutAndTheKeysKept) {

@@ -18,6 +18,12 @@ inline constexpr std::string_view kCursorReportRequest = "\x1b[6n";
 // switched to, and back to the user's, with the cursor where it stood.
 inline constexpr std::string_view kAlternateScreenOn = "\x1b[?1049h";
 inline constexpr std::string_view kAlternateScreenOff = "\x1b[?1049l";
+// Reports of the pointer, which the keys read: of every move and click, in
+// the SGR form, and of clicks alone where a terminal knows no more. Set in
+// this order, since a later kind of tracking replaces an earlier one; all
+// undone.
+inline constexpr std::string_view kPointerReportsOn = "\x1b[?1000h\x1b[?1003h\x1b[?1006h";
+inline constexpr std::string_view kPointerReportsOff = "\x1b[?1006l\x1b[?1003l\x1b[?1000l";
 // What leaves the terminal as it was found, with the saved settings and the
 // user's screen. Line wrapping is never changed: every text is placed and
 // clipped, and the window's last cell is never written, so nothing scrolls.

@@ -27,6 +27,15 @@ Arguments read_arguments(std::span<char* const> args) {
   const std::string_view first = words.front();
   if (!first.starts_with('-')) return {kAnimate, command_tail_of(words)};
   if (first == kEndOfOptions) return {kAnimate, command_tail_of(words.subspan(1))};
+  if (first == "-m" || first == "--mouse") {
+    std::span<char* const> command = words.subspan(1);
+    if (!command.empty() && std::string_view(command.front()) == kEndOfOptions) {
+      command = command.subspan(1);
+    } else if (!command.empty() && std::string_view(command.front()).starts_with('-')) {
+      return refused("unexpected option", command.front());
+    }
+    return {kAnimate, command_tail_of(command), true};
+  }
   CommandLineRequest request = kRefuse;
   if (first == "-h" || first == "--help") request = kHelp;
   if (first == "-V" || first == "--version") request = kVersion;

@@ -13,14 +13,17 @@ enum class CommandLineRequest {
   kAnimate,  // the command line, if any, is what keys run
   kHelp,     // -h or --help, alone
   kVersion,  // -V or --version, alone
-  kRefuse,   // an option rumo does not know, or more after -h or -V
+  kRefuse,   // an option rumo does not know, more after -h or -V, or another after -m
 };
 
-// Only a first argument that begins with "-" is an option; "--" ends the
-// options, and every later argument is part of the command line.
+// Only a first argument that begins with "-" is an option: -m or --mouse may
+// be followed by the command line, or by "--" and then the command line;
+// "--" ends the options, and every later argument is part of the command
+// line.
 struct Arguments {
   CommandLineRequest request = CommandLineRequest::kAnimate;
   std::string command_tail;  // with kAnimate
+  bool mouse = false;        // with kAnimate: the pointer acts as a key
   std::string refusal;       // with kRefuse: the lines for standard error
 };
 
@@ -28,7 +31,7 @@ struct Arguments {
 Arguments read_arguments(std::span<char* const> args);
 
 inline constexpr std::string_view kUsageText =
-    "Usage: rumo [--] [command line...]\n"
+    "Usage: rumo [-m | --mouse] [--] [command line...]\n"
     "       rumo -h | --help | -V | --version\n"
     "\n"
     "A rider on a one-wheeled cycle, drawn in text, rides until a key is pressed.\n"
@@ -39,7 +42,9 @@ inline constexpr std::string_view kUsageText =
     "status 0, as Ctrl-C does at once. Without COMSPEC, a key that would run a\n"
     "command ends rumo with status 1 and a message.\n"
     "\n"
-    "Options, only as the first argument:\n"
+    "Options, before the command line; -h and -V stand alone:\n"
+    "  -m, --mouse    the pointer acts as a key: moving it or a click ends rumo or\n"
+    "                 runs the command line, as an idle screen of a desktop does\n"
     "  -h, --help     print this help and exit\n"
     "  -V, --version  print the version and exit\n"
     "  --             end the options: every argument after it is the command line\n"

@@ -27,6 +27,7 @@ TEST(Arguments, OnlyAFirstArgumentThatBeginsWithADashIsAnOption) {
     std::vector<std::string> args;
     CommandLineRequest request;
     std::string tail_or_refusal;
+    bool mouse = false;
   };
   const std::string try_help = "\nTry 'rumo --help'.\n";
   for (const Case& c : {
@@ -55,6 +56,19 @@ TEST(Arguments, OnlyAFirstArgumentThatBeginsWithADashIsAnOption) {
            Case{{"vlock", "--"}, kAnimate, "vlock --"},
            Case{{" -s"}, kAnimate, "-s"},
            Case{{""}, kAnimate, ""},
+           Case{{"-m"}, kAnimate, "", true},
+           Case{{"--mouse", "vlock", "-a"}, kAnimate, "vlock -a", true},
+           Case{{"-m", "--", "-x"}, kAnimate, "-x", true},
+           Case{{"--mouse", "--"}, kAnimate, "", true},
+           Case{{"-m", "--", "--"}, kAnimate, "--", true},
+           Case{{"-m", " ls"}, kAnimate, "ls", true},
+           Case{{"--", "-m"}, kAnimate, "-m"},
+           Case{{"ls", "-m"}, kAnimate, "ls -m"},
+           Case{{"-m", "-h"}, kRefuse, "rumo: unexpected option '-h'" + try_help},
+           Case{{"--mouse", "--mouse"}, kRefuse, "rumo: unexpected option '--mouse'" + try_help},
+           Case{{"-m", "-x", "foo"}, kRefuse, "rumo: unexpected option '-x'" + try_help},
+           Case{{"-h", "-m"}, kRefuse, "rumo: unexpected argument '-m'" + try_help},
+           Case{{"-mouse"}, kRefuse, "rumo: unknown option '-mouse'" + try_help},
        }) {
     std::vector<std::string> args = c.args;
     const Arguments read = read_arguments(argv_of(args));
@@ -62,6 +76,7 @@ TEST(Arguments, OnlyAFirstArgumentThatBeginsWithADashIsAnOption) {
     EXPECT_EQ(c.request == kRefuse ? read.refusal : read.command_tail, c.tail_or_refusal)
         << ::testing::PrintToString(c.args);
     EXPECT_EQ(c.request == kRefuse ? read.command_tail : read.refusal, "") << ::testing::PrintToString(c.args);
+    EXPECT_EQ(read.mouse, c.mouse) << ::testing::PrintToString(c.args);
   }
 }
 

@@ -67,6 +67,7 @@ StartUp start_up(int argc, char** argv) {
     start.ambiguous_width = kUsualAmbiguousWidth;
   }
   start.command_tail = std::move(arguments.command_tail);
+  start.mouse = arguments.mouse;
   const std::size_t longest = longest_command_line(static_cast<std::size_t>(sysconf(_SC_PAGESIZE)));
   if (start.command_tail.size() > longest) refuse(command_line_error(start.command_tail.size(), longest));
   start.codeset = nl_langinfo(CODESET);

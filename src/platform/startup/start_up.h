@@ -14,6 +14,8 @@ namespace rumo {
 struct StartUp {
   std::uint32_t ticks_per_second = 0;
   std::string command_tail;
+  // -m: the terminal is asked for the pointer's reports, each a key.
+  bool mouse = false;
   std::string codeset;  // as nl_langinfo(CODESET) gives it
   // The columns of an ambiguous-width character; 0: the terminal is asked.
   int ambiguous_width = 0;

@@ -19,12 +19,19 @@ TerminalOwner* g_owner = nullptr;
 // How long a crash handler's give-back may wait for a terminal that takes
 // no more, in all.
 constexpr std::int64_t kCrashPatienceNs = 300 * kNsPerMs;
+// How long undoing the pointer's reports before another program runs may
+// wait for a terminal that takes no more.
+constexpr std::int64_t kHandOverPatienceNs = 300 * kNsPerMs;
 
 }  // namespace
 
 TerminalOwner::TerminalOwner(const ScreenDevice& screen, int keyboard_fd, OutputBuffer& screen_output,
-                             GiveBackSeam seam)
-    : screen_(screen), screen_output_(screen_output), seam_(seam) {
+                             GiveBackSeam seam, bool pointer_reports)
+    : screen_(screen),
+      screen_output_(screen_output),
+      seam_(seam),
+      // The reports come where the keys are read, or nowhere.
+      pointer_reports_(pointer_reports && screen.is_terminal && same_terminal(keyboard_fd, screen.fd)) {
   modes_.adopt(keyboard_fd, false);
   if (screen.is_terminal) modes_.adopt(screen.fd, true);
   g_owner = this;
@@ -57,6 +64,7 @@ RawMode TerminalOwner::take(const sigset_t& open_mask) {
   if (screen_.is_terminal) {
     // Again after a stop or another program: either may have left it.
     screen_output_.append(kAlternateScreenOn);
+    if (pointer_reports_) screen_output_.append(kPointerReportsOn);
     if (screen_shown_ == kUserScreen) {
       screen_output_.mark();
       screen_shown_ = kSwitching;
@@ -71,6 +79,10 @@ bool TerminalOwner::switched() const {
 }
 
 void TerminalOwner::hand_over() {
+  // What was drawn has gone out: this comes after it.
+  if (pointer_reports_ && switched() && !in_background(screen_.fd)) {
+    send_now(kPointerReportsOff, monotonic_now_ns() + kHandOverPatienceNs);
+  }
   if (taken_ != kNotTaken) modes_.restore();
   taken_ = kNotTaken;
   if (switched()) screen_shown_ = kOthersScreen;
@@ -132,7 +144,9 @@ void TerminalOwner::give_back(std::string_view prompt_line, std::int64_t patienc
     if (drawn) send_now(kGiveBack, until);
   });
   step(GiveBackStep::kUserScreen, [&] {
-    if (ours && switched()) send_now(kAlternateScreenOff, until);
+    if (!ours || !switched()) return;
+    if (pointer_reports_) send_now(kPointerReportsOff, until);
+    send_now(kAlternateScreenOff, until);
   });
   step(GiveBackStep::kSettings, [&] {
     if (taken_ != kNotTaken) modes_.restore();

@@ -32,8 +32,12 @@ class TerminalOwner {
  public:
   // Saves the settings of the keyboard's and the screen's terminals as
   // found; takes nothing yet. What it writes to take the terminal goes to
-  // `screen_output`, ahead of the picture.
-  TerminalOwner(const ScreenDevice& screen, int keyboard_fd, OutputBuffer& screen_output, GiveBackSeam seam = nullptr);
+  // `screen_output`, ahead of the picture. With `pointer_reports`, a take
+  // asks the screen for reports of the pointer too, where the keys come
+  // from the same terminal; they are undone with the alternate screen, and
+  // before another program runs.
+  TerminalOwner(const ScreenDevice& screen, int keyboard_fd, OutputBuffer& screen_output, GiveBackSeam seam = nullptr,
+                bool pointer_reports = false);
   ~TerminalOwner();
   TerminalOwner(const TerminalOwner&) = delete;
   TerminalOwner& operator=(const TerminalOwner&) = delete;
@@ -52,9 +56,9 @@ class TerminalOwner {
   // written within `patience_ns` from now in all. Does nothing when not
   // taken.
   void give_back(std::string_view prompt_line, std::int64_t patience_ns);
-  // Before another program runs, on the alternate screen: the saved
-  // settings; the scene has shown the cursor itself. Nothing more is written
-  // until it has ended.
+  // Before another program runs, on the alternate screen: the pointer's
+  // reports undone and the saved settings; the scene has shown the cursor
+  // itself. Nothing more is written until it has ended.
   void hand_over();
   // The terminal whose foreground this program holds, to lend to another
   // program's group; -1 when it holds none.
@@ -109,6 +113,7 @@ class TerminalOwner {
   ScreenDevice screen_;
   OutputBuffer& screen_output_;
   GiveBackSeam seam_;
+  bool pointer_reports_;
   TerminalModes modes_;
   std::array<char, 48> prompt_below_scene_{};
   volatile sig_atomic_t prompt_size_ = 0;
