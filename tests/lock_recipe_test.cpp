@@ -5,9 +5,14 @@
 #include <stdlib.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <optional>
+#include <sstream>
 
+#include "child_session.h"
+#include "polling.h"
 #include "screen_picture.h"
 #include "temp_dir.h"
 #include "tmux_session.h"
@@ -31,6 +36,13 @@ std::string readme_lock_recipe() {
 }
 
 std::string prompt(int attempt) { return kPromptStem + std::to_string(attempt) + ","; }
+
+// True when the tmux server at `socket` did as told.
+bool tmux_at(const std::string& socket, const std::string& arguments) {
+  const std::string command =
+      "TERM=" + kTerm + " tmux -S " + shell_quote(socket) + " " + arguments + " >/dev/null 2>&1";
+  return std::system(command.c_str()) == 0;
+}
 
 bool shows(const std::vector<std::string>& screen, const std::string& text) {
   return joined(screen).find(text) != std::string::npos;
@@ -85,12 +97,7 @@ class LockRecipe : public ::testing::TestWithParam<LockCase> {
     return o;
   }
 
-  // True when the inner server did as told.
-  bool inner_tmux(const std::string& arguments) const {
-    const std::string command =
-        "TERM=" + kTerm + " tmux -S " + shell_quote(socket_) + " " + arguments + " >/dev/null 2>&1";
-    return std::system(command.c_str()) == 0;
-  }
+  bool inner_tmux(const std::string& arguments) const { return tmux_at(socket_, arguments); }
 
   TempFolder folder_;
   const std::string& root_ = folder_.path();
@@ -149,8 +156,103 @@ INSTANTIATE_TEST_SUITE_P(Readme, LockRecipe,
                                            LockCase{"BackspaceRunsNothing", {"BSpace"}, {}, false},
                                            LockCase{"ArrowRunsNothing", {"Up"}, {}, false},
                                            LockCase{"FunctionKeyRunsNothing", {"F1"}, {}, false},
-                                           // A password typed straight after the waking key reaches the prompt.
+                                           // A password typed straight after the waking key reaches a prompt
+                                           // that reads what waits (Debian's vlock throws it away).
                                            LockCase{"PasswordTypedAhead", {}, {}, true, "x" + kPassword + "\r"}),
+                         [](const auto& p) { return std::string(p.param.name); });
+
+// The processes of session `session` that have not ended: their numbers
+// and names.
+std::vector<std::pair<pid_t, std::string>> processes_of_session(pid_t session) {
+  std::vector<std::pair<pid_t, std::string>> found;
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc", ec)) {
+    const std::string stat = read_file(entry.path().string() + "/stat");
+    const std::size_t name_begin = stat.find('(');
+    const std::size_t name_end = stat.rfind(") ");
+    if (name_begin == std::string::npos || name_end == std::string::npos) continue;
+    std::istringstream fields(stat.substr(name_end + 2));
+    char state = 0;
+    long parent = 0, group = 0, sid = 0;
+    fields >> state >> parent >> group >> sid;
+    if (sid == session && state != 'Z') {
+      found.emplace_back(std::atoi(stat.c_str()), stat.substr(name_begin + 1, name_end - name_begin - 1));
+    }
+  }
+  return found;
+}
+
+bool runs(pid_t session, const std::string& name) {
+  const auto processes = processes_of_session(session);
+  return std::ranges::any_of(processes, [&](const auto& p) { return p.second == name; });
+}
+
+std::string names(const std::vector<std::pair<pid_t, std::string>>& processes) {
+  std::string all;
+  for (const auto& [pid, name] : processes) all += name + " ";
+  return all;
+}
+
+struct ClosedCase {
+  const char* name;
+  bool at_prompt;  // Debian's vlock asks for the password; else rumo still runs
+};
+
+// The terminal of the locked client closed, where the tmux client leads the
+// terminal's session itself, with no shell between (a terminal emulator that
+// runs `tmux attach`, `ssh -t host tmux attach`): the hang-up goes to the
+// client alone, which waits for the lock command meanwhile, and Debian's
+// vlock at its prompt never returns. The lock ends all the same, and no
+// process of it is left.
+class ClosedTerminal : public ::testing::TestWithParam<ClosedCase> {
+ protected:
+  void TearDown() override {
+    if (client_) {
+      for (const auto& [pid, name] : processes_of_session(client_->pid())) kill(pid, SIGKILL);
+    }
+    tmux_at(socket_, "kill-server");
+  }
+
+  TempFolder folder_;
+  const std::string& root_ = folder_.path();
+  std::string socket_ = root_ + "/inner";
+  std::string config_ = root_ + "/inner.conf";
+  std::optional<ChildSession> client_;
+};
+
+TEST_P(ClosedTerminal, EndsTheLock) {
+  const std::string recipe = readme_lock_recipe();
+  ASSERT_NE(recipe, "") << "README.md has no lock-command line with a prompt loop";
+  std::ofstream(config_) << "set -g status off\n" << recipe << "\n";
+  SessionOptions o;
+  o.args = {"-S", socket_, "-f", config_, "new-session", "exec sleep 3600"};
+  const std::string build_dir = std::filesystem::path(RUMO_BINARY).parent_path().string();
+  o.env = {{"PATH", build_dir + ":/usr/bin:/bin"},
+           {"TERM", kTerm},
+           {"HOME", root_},
+           {"LC_ALL", "C.UTF-8"},
+           {"RUMO_TICKS_PER_SECOND", "2"}};
+  // setsid and the terminal as its controlling one, then tmux itself.
+  client_.emplace("/usr/bin/tmux", o);
+  const pid_t session = client_->pid();
+  ASSERT_TRUE(client_->wait_for([&] { return tmux_at(socket_, "has-session"); }));
+  ASSERT_TRUE(tmux_at(socket_, "lock-session"));
+  ASSERT_TRUE(client_->wait_for([&] { return runs(session, "rumo"); }));
+  if (GetParam().at_prompt) {
+    // vlock asks for Enter, then for the password.
+    client_->write("x");
+    ASSERT_TRUE(client_->read_until("[ENTER]"));
+    client_->write("\r");
+    ASSERT_TRUE(client_->read_until("Password:")) << ::testing::PrintToString(client_->output());
+  }
+  client_->close_master();
+  EXPECT_TRUE(poll_until([&] { return processes_of_session(session).empty(); }, std::chrono::seconds(5)))
+      << names(processes_of_session(session));
+}
+
+INSTANTIATE_TEST_SUITE_P(Readme, ClosedTerminal,
+                         ::testing::Values(ClosedCase{"DuringTheAnimation", false},
+                                           ClosedCase{"AtThePasswordPrompt", true}),
                          [](const auto& p) { return std::string(p.param.name); });
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <iconv.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -309,6 +310,32 @@ TEST(RealPlatform, SigtstpGivesTheTerminalBackAndTakesItAgainAfter) {
   EXPECT_TRUE(is_raw(child.settings()));
   child.write("q");
   EXPECT_TRUE(exited_with(child.wait_exit(), 0));
+}
+
+// Resizes that come while a send waits for room are acted on once it is
+// over: one repaint, however many came.
+TEST(RealPlatform, ResizesDuringASendMakeOneRepaintAfterIt) {
+  PtyChild child([](RealPlatform& p) {
+    p.pace_tick();
+    // Full, so that the frame's send waits for room.
+    const int tty = open("/dev/tty", O_WRONLY | O_NOCTTY | O_NONBLOCK);
+    while (write(tty, ".", 1) > 0) {
+    }
+    close(tty);
+    p.bios_locate(3, 4);
+    p.bios_write("frame");
+    p.pace_tick();
+  });
+  ASSERT_TRUE(child.wait_until_asleep());
+  for (int i = 0; i < 3; ++i) {
+    child.signal(SIGWINCH);
+    poll(nullptr, 0, 100);
+  }
+  EXPECT_TRUE(exited_with(child.wait_exit(), 0));
+  const std::string& out = child.output();
+  const std::size_t repaint = out.find(kClearScreen, out.find("frame"));
+  ASSERT_NE(repaint, std::string::npos) << ::testing::PrintToString(out);
+  EXPECT_EQ(out.find(kClearScreen, repaint + 1), std::string::npos) << ::testing::PrintToString(out);
 }
 
 class Redirected : public TempDir {};

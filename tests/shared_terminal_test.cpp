@@ -9,8 +9,10 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <string>
 
+#include "platform/screen/escape_sequences.h"
 #include "polling.h"
 #include "pty_child.h"
 #include "screen_picture.h"
@@ -236,6 +238,58 @@ INSTANTIATE_TEST_SUITE_P(Paths, CommandStops,
                                            StopCase{"ByItselfWithoutProcessDescriptors", false, true}),
                          [](const auto& p) { return std::string(p.param.name); });
 
+// rumo run from an interactive shell, alone, in a pipeline or under a
+// wrapper: Ctrl-Z during its command stops the whole job, the shell's
+// prompt comes on the user's own screen and `jobs` says it is stopped, and
+// `fg` brings the command back, then the animation.
+struct ShellJobCase {
+  const char* name;
+  std::function<std::string(const std::string& rumo)> job;
+};
+
+class ShellJobs : public ::testing::TestWithParam<ShellJobCase> {};
+
+TEST_P(ShellJobs, CtrlZDuringACommandStopsTheJobAndFgBringsItBack) {
+  TmuxOptions options = slow_run();
+  options.program = "bash";
+  options.args = {"--norc", "--noprofile", "-i"};
+  options.env["PS1"] = "$ ";
+  TmuxSession session(options);
+  ASSERT_TRUE(session.wait_for_text(1, "$"));
+  session.send_literal(
+      GetParam().job(shell_quote(RUMO_BINARY) + " 'touch started; while [ ! -e done ]; do sleep 0.05; done'"));
+  session.send_keys({"Enter"});
+  ASSERT_TRUE(scene_is_showing(session.wait_for_screen(scene_is_showing)));
+  session.send_keys({"x"});
+  ASSERT_TRUE(session.wait_for([&] { return std::filesystem::exists(session.dir() + "/started"); }));
+  session.send_keys({"C-z"});
+  const auto stopped =
+      session.wait_for_screen([](const auto& s) { return joined(s).find("Stopped") != std::string::npos; });
+  EXPECT_NE(joined(stopped).find("Stopped"), std::string::npos) << joined(stopped);
+  EXPECT_FALSE(session.alternate_on());
+  session.send_literal("clear; jobs");
+  session.send_keys({"Enter"});
+  EXPECT_TRUE(session.wait_for_text(1, "Stopped")) << joined(session.screen());
+  session.send_literal("fg");
+  session.send_keys({"Enter"});
+  EXPECT_TRUE(session.wait_for([&] { return session.alternate_on(); }));
+  std::ofstream(session.dir() + "/done");
+  EXPECT_TRUE(scene_is_showing(session.wait_for_screen(scene_is_showing))) << joined(session.screen());
+  session.signal_rumo(SIGTERM);
+}
+
+INSTANTIATE_TEST_SUITE_P(Jobs, ShellJobs,
+                         ::testing::Values(ShellJobCase{"Alone", [](const std::string& rumo) { return rumo; }},
+                                           // The console's sequences, on standard output, go to the log.
+                                           ShellJobCase{
+                                               "InAPipeline",
+                                               [](const std::string& rumo) { return rumo + " | tee log >/dev/null"; }},
+                                           ShellJobCase{"UnderAWrapper",
+                                                        [](const std::string& rumo) {
+                                                          return "sh -c " + shell_quote(rumo + "; echo done");
+                                                        }}),
+                         [](const auto& p) { return std::string(p.param.name); });
+
 // After a command, which had the terminal's foreground, rumo takes it back
 // from the background of a job-control shell: with SIGTTOU at its default,
 // as a shell that does not ignore it gives it to its jobs, a try that let
@@ -291,15 +345,111 @@ INSTANTIATE_TEST_SUITE_P(Paths, UnstoppableRumo,
                                            UnstoppableCase{"OrphanedGroup", false, ""}),
                          [](const auto& p) { return std::string(p.param.name); });
 
-// SIGTERM and SIGHUP reach every process of a running command too, none of
-// which then outlives rumo.
+// A stop of rumo that comes from outside during a command stops the
+// command with it, and gives the user's screen back; a continue brings the
+// command back on the alternate screen, and after it the animation, in raw
+// mode whatever the shell left meanwhile.
+class StoppedDuringACommand : public TempDir {
+ protected:
+  StoppedDuringACommand() {
+    options_.job = ChildOptions::Job::kForeground;
+    options_.env["COMSPEC"] = "/bin/sh";
+    options_.args = {"echo $$ > " + shell_quote(pid_file_) + "; while [ ! -e " + shell_quote(go_) +
+                     " ]; do sleep 0.05; done"};
+  }
+  // Runs the command and returns its interpreter's process.
+  pid_t run_command(PtyChild& rumo) const {
+    EXPECT_TRUE(rumo.read_until(kStripCharacter));
+    rumo.write("x");
+    EXPECT_TRUE(rumo.wait_for([&] { return lines_of(read_file(pid_file_)).size() == 1; }));
+    return std::atoi(read_file(pid_file_).c_str());
+  }
+  // The job and the command, both stopped.
+  static void stop(PtyChild& rumo, pid_t command) {
+    rumo.signal(SIGTSTP);
+    ASSERT_TRUE(rumo.wait_for([&] { return rumo.job_stopped(); }));
+    EXPECT_TRUE(poll_until([&] { return state_of(command) == 'T'; }, seconds(2))) << "the command went on";
+  }
+  static char state_of(pid_t pid) {
+    const std::string stat = read_file("/proc/" + std::to_string(pid) + "/stat");
+    const std::size_t state = stat.rfind(") ");
+    return state == std::string::npos ? 0 : stat[state + 2];
+  }
+
+  ChildOptions options_;
+  std::string pid_file_ = dir_ + "/pid";
+  std::string go_ = dir_ + "/go";
+};
+
+TEST_F(StoppedDuringACommand, TheAnimationComesBackInRawModeAfterIt) {
+  PtyChild rumo(RUMO_BINARY, options_);
+  const pid_t command = run_command(rumo);
+  const std::size_t before = rumo.output().size();
+  stop(rumo, command);
+  // The user's screen, in the settings the shell would give it.
+  EXPECT_TRUE(rumo.read_until(kAlternateScreenOff, before));
+  rumo.set_settings(rumo.settings_before());
+  rumo.signal(SIGCONT);
+  ASSERT_TRUE(rumo.read_until(kTakeBytes, before));
+  std::ofstream(go_).close();
+  const std::size_t continued = rumo.output().size();
+  ASSERT_TRUE(rumo.read_until(kStripCharacter, continued));
+  EXPECT_TRUE(is_raw(rumo.settings()));
+  rumo.signal(SIGTERM);
+  EXPECT_TRUE(exited_with(rumo.wait_exit(), 128 + SIGTERM));
+}
+
+// Stopped and continued during a command, rumo still switches back to the
+// user's screen when a signal ends it during that command.
+TEST_F(StoppedDuringACommand, ASignalAfterItStillGivesTheUsersScreenBack) {
+  PtyChild rumo(RUMO_BINARY, options_);
+  stop(rumo, run_command(rumo));
+  rumo.signal(SIGCONT);
+  ASSERT_TRUE(rumo.wait_for([&] { return !rumo.job_stopped(); }));
+  const std::size_t before = rumo.output().size();
+  rumo.signal(SIGTERM);
+  EXPECT_TRUE(exited_with(rumo.wait_exit(), 128 + SIGTERM));
+  EXPECT_NE(rumo.output().find(kAlternateScreenOff, before), std::string::npos)
+      << ::testing::PrintToString(rumo.output().substr(before));
+}
+
+// Every signal that ends rumo reaches every process of a running command
+// too, SIGHUP as itself and any other as SIGTERM, so that none outlives rumo;
+// and the user's screen comes back.
 struct PassedOnCase {
   const char* name;
   int signo;
   bool process_descriptors;
 };
 
-class PassedOn : public TempDir, public ::testing::WithParamInterface<PassedOnCase> {};
+// rumo running a command that sleeps.
+class SleepingCommand : public TempDir {
+ protected:
+  void start(bool process_descriptors = true) {
+    ChildOptions options;
+    options.env["COMSPEC"] = "/bin/sh";
+    options.process_descriptors = process_descriptors;
+    const std::string pid_file = dir_ + "/pid";
+    rumo_.emplace(
+        [pid_file](RealPlatform& p) {
+          p.run_command("echo $$ > " + pid_file + ".new; mv " + pid_file + ".new " + pid_file +
+                        "; sleep 30; echo done");
+        },
+        options);
+    ASSERT_TRUE(rumo_->wait_for([&] { return std::filesystem::exists(pid_file); }));
+    interpreter_ = std::stoi(lines_of(read_file(pid_file)).front());
+    const std::string children =
+        "/proc/" + std::to_string(interpreter_) + "/task/" + std::to_string(interpreter_) + "/children";
+    ASSERT_TRUE(rumo_->wait_for([&] { return !read_file(children).empty(); })) << "the interpreter started no sleep";
+    sleep_ = std::stoi(read_file(children));
+  }
+
+  std::optional<PtyChild> rumo_;
+  pid_t interpreter_ = -1;
+  pid_t sleep_ = -1;
+};
+
+class PassedOn : public SleepingCommand, public ::testing::WithParamInterface<PassedOnCase> {};
 
 // Ended, or ended and not yet reaped by whoever adopted it.
 bool gone(pid_t pid) {
@@ -310,31 +460,36 @@ bool gone(pid_t pid) {
 
 TEST_P(PassedOn, EndsTheCommandAndThenRumo) {
   const PassedOnCase& c = GetParam();
-  ChildOptions options;
-  options.env["COMSPEC"] = "/bin/sh";
-  options.process_descriptors = c.process_descriptors;
-  const std::string pid_file = dir_ + "/pid";
-  PtyChild rumo(
-      [&](RealPlatform& p) {
-        p.run_command("echo $$ > " + pid_file + ".new; mv " + pid_file + ".new " + pid_file + "; sleep 30; echo done");
-      },
-      options);
-  ASSERT_TRUE(rumo.wait_for([&] { return std::filesystem::exists(pid_file); }));
-  const std::string interpreter = lines_of(read_file(pid_file)).front();
-  const std::string children = "/proc/" + interpreter + "/task/" + interpreter + "/children";
-  ASSERT_TRUE(rumo.wait_for([&] { return !read_file(children).empty(); })) << "the interpreter started no sleep";
-  const pid_t sleep = std::stoi(read_file(children));
-  rumo.signal(c.signo);
-  EXPECT_TRUE(killed_by(rumo.wait_exit(), c.signo));
-  EXPECT_TRUE(poll_until([&] { return gone(sleep); }, std::chrono::seconds(2))) << "the command's sleep outlived rumo";
-  EXPECT_TRUE(poll_until([&] { return gone(std::stoi(interpreter)); }, std::chrono::seconds(2)))
+  ASSERT_NO_FATAL_FAILURE(start(c.process_descriptors));
+  const std::size_t before = rumo_->output().size();
+  rumo_->signal(c.signo);
+  EXPECT_TRUE(killed_by(rumo_->wait_exit(), c.signo));
+  EXPECT_TRUE(poll_until([&] { return gone(sleep_); }, std::chrono::seconds(2))) << "the command's sleep outlived rumo";
+  EXPECT_TRUE(poll_until([&] { return gone(interpreter_); }, std::chrono::seconds(2)))
       << "the interpreter outlived rumo";
+  EXPECT_NE(rumo_->output().find(kAlternateScreenOff, before), std::string::npos)
+      << ::testing::PrintToString(rumo_->output().substr(before));
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, PassedOn,
                          ::testing::Values(PassedOnCase{"Sigterm", SIGTERM, true}, PassedOnCase{"Sighup", SIGHUP, true},
-                                           PassedOnCase{"SigtermWithoutProcessDescriptors", SIGTERM, false}),
+                                           PassedOnCase{"SigtermWithoutProcessDescriptors", SIGTERM, false},
+                                           PassedOnCase{"Sigusr1", SIGUSR1, true},
+                                           PassedOnCase{"Sigalrm", SIGALRM, true},
+                                           PassedOnCase{"RealTime", SIGRTMIN + 1, true},
+                                           // A crash signal, sent from outside.
+                                           PassedOnCase{"Sigsegv", SIGSEGV, true}),
                          [](const auto& p) { return std::string(p.param.name); });
+
+// Ignored while a command runs, as a shell ignores it while its command
+// runs: rumo ends by the signal that comes after it.
+TEST_F(SleepingCommand, AnInterruptLeavesTheCommandAndRumoRunning) {
+  ASSERT_NO_FATAL_FAILURE(start());
+  rumo_->signal(SIGINT);
+  EXPECT_FALSE(gone(sleep_));
+  rumo_->signal(SIGTERM);
+  EXPECT_TRUE(killed_by(rumo_->wait_exit(), SIGTERM));
+}
 
 // --- the width probe's answers and the first moments ------------------------
 

@@ -11,6 +11,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/commands/lent_terminal.h"
 #include "platform/commands/messages.h"
 #include "platform/screen/width_probe.h"
 #include "platform/terminal/terminal_modes.h"
@@ -25,10 +26,6 @@ namespace {
 // deadline is counted from the start of the schedule.
 constexpr std::int64_t kTickSlackNs = 500'000;
 
-// How long giving the terminal back before a stop may wait for a terminal
-// that takes no more.
-constexpr std::int64_t kStopGiveBackPatienceNs = 300 * kNsPerMs;
-
 // The part of the way out's deadline kept for what gives the terminal back
 // and the last words, after the drawing and the waits have had theirs.
 constexpr std::int64_t kGiveBackShareNs = 200 * kNsPerMs;
@@ -38,9 +35,10 @@ constexpr std::int64_t kGiveBackShareNs = 200 * kNsPerMs;
 // SIGPIPE, a hang-up with 1.
 int status_after(int signo) { return signo == SIGPIPE ? 128 + SIGPIPE : 1; }
 
-// The ending signals a running command is given too, so that it does not
-// outlive the program that ran it.
-bool passed_on(int signo) { return signo == SIGHUP || signo == SIGTERM; }
+// What a running command is given of an ending signal, so that it does
+// not outlive the program that ran it: a hang-up as it is, any other as
+// SIGTERM.
+int passed_on(int signo) { return signo == SIGHUP ? SIGHUP : SIGTERM; }
 
 std::string failure_line(std::string_view what, int error) {
   std::string line = "rumo: ";
@@ -61,7 +59,7 @@ RealPlatform::RealPlatform(const StartUp& start, Clock& clock, std::span<const S
       device_(start.screen),
       keyboard_fd_(start.keyboard_fd),
       process_descriptors_(start.process_descriptors),
-      signals_(&TerminalOwner::give_back_from_handler),
+      signals_(&give_back_after_crash),
       waiter_(clock, signals_.open_mask()),
       keys_(start.keyboard_fd, encoder().codeset(), waiter_, clock, start.mouse),
       resizes_signalled_(device_.is_terminal && tcgetsid(device_.fd) == getsid(0)),
@@ -139,19 +137,16 @@ void RealPlatform::give_back_on_the_way_out() {
   terminal_.give_back(screen().prompt_line(), way_out_until_ns() - monotonic_now_ns());
 }
 
-// Answers to the width probe that come after the program has gone would be
-// typed into the shell; what the user typed stays for it.
+// Answers to the width probe that come after the program has gone, or has
+// lent the terminal to another, would be typed into the shell or that
+// program: they are waited for, until the way out's deadline on the way out,
+// and taken out.
 void RealPlatform::drop_late_answers() {
-  if (keys_.outstanding_reports() == 0) return;
-  const std::int64_t until = way_out_ == WayOut::kNone
-                                 ? keys_.answers_due_ns()
-                                 : std::min(keys_.answers_due_ns(), way_out_deadline_ns_ - kGiveBackShareNs);
-  while (keys_.outstanding_reports() > 0 && !keys_.at_end()) {
-    const WaitResult result = keys_.wait_once(until);
-    if (result != WaitResult::kReady && result != WaitResult::kSignal) break;
+  if (way_out_ != WayOut::kNone) {
+    keys_.take_out_answers(way_out_deadline_ns_ - kGiveBackShareNs);
+    return;
   }
-  // Those that have not come by now may still be on their way.
-  if (keys_.outstanding_reports() > 0) terminal_.discard_input();
+  act_on(keys_.take_out_answers(kNoDeadline), keys_);
 }
 
 void RealPlatform::end(int status, std::string_view explanation) {
@@ -163,8 +158,8 @@ void RealPlatform::end(int status, std::string_view explanation) {
 
 void RealPlatform::end_by_signal(int signo) {
   begin_way_out();
-  if (command_ != nullptr && passed_on(signo)) {
-    command_->signal(signo);
+  if (command_ != nullptr) {
+    command_->signal(passed_on(signo));
     // A command still running at the deadline is left running, with the
     // terminal.
     while (command_->state() != RunningCommand::State::kEnded) {
@@ -192,6 +187,7 @@ const char* RealPlatform::interpreter() { return std::getenv(kInterpreterVariabl
 
 void RealPlatform::run_interpreter(const char* interpreter, SjisText command) {
   signals_.clear_break_flag();
+  drop_late_answers();
   send_drawn();
   // Lent to the command's group for as long as it runs, where it is ours:
   // the terminal's Ctrl-C and Ctrl-Z are the command's then.
@@ -226,13 +222,8 @@ void RealPlatform::wait_for_command(RunningCommand& command) {
       case RunningCommand::State::kEnded:
         return;
       case RunningCommand::State::kStopped:
-        // Stopped by Ctrl-Z or by itself: so is this program, so that the
-        // shell gets the terminal, and `fg` continues the command with it.
-        // Where this program cannot stop (SIGTSTP ignored, or its group
-        // orphaned), the stop passes at once, and the command, which holds
-        // the terminal, goes on.
-        signals_.stop();
-        command.resume(terminal_.foreground_fd());
+        // Stopped by Ctrl-Z or by itself: so is this program's whole job.
+        stop_with(command, signals_, terminal_, true);
         continue;
       case RunningCommand::State::kRunning:
         break;
@@ -337,18 +328,25 @@ bool RealPlatform::send(DescriptorWriter& writer, OutputBuffer& out, std::int64_
   const bool ending = way_out_ != WayOut::kNone;
   while (true) {
     // A Ctrl-C typed while the terminal takes nothing ends the program all
-    // the same; other keys wait for their tick.
-    const int keys = break_checking() && !ending ? keys_.watched_fd() : kNoDescriptor;
-    switch (writer.send(out, deadline_ns, keys)) {
+    // the same. Another key is held for its tick, which no send waits for:
+    // what the screen has not taken is dropped, and the picture goes whole
+    // later.
+    const bool watching = break_checking() && !ending;
+    const bool held = watching && keys_.holds_key();
+    const int keys = watching && !held ? keys_.watched_fd() : kNoDescriptor;
+    switch (writer.send(out, held ? clock_.monotonic_ns() : deadline_ns, keys)) {
       case SendResult::kSent:
         return true;
       case SendResult::kInput:
-        // All of it, so that a Ctrl-C behind other keys is found; those
-        // stay for the ticks that follow.
-        act_on(keys_.wait_once(clock_.monotonic_ns(), Reading::kEverything), keys_, true);
+        // One byte, so that the user's other keys stay in the terminal.
+        act_on(keys_.wait_once(clock_.monotonic_ns(), Reading::kOneByte), keys_, true);
         if (keys_.break_pending()) end_by_break();
         break;
       case SendResult::kDeadline:
+        if (held && &out == &screen().screen_output()) {
+          out.drop_past_mark();
+          screen().repaint();
+        }
         return false;
       case SendResult::kSignal:
         // On the way out, a second ending signal cuts the sending short.
@@ -399,12 +397,12 @@ void RealPlatform::take_terminal() {
 }
 
 void RealPlatform::suspend() {
+  if (command_ != nullptr) return stop_with(*command_, signals_, terminal_, false);
   send_drawn();
   drop_late_answers();
   const bool was_taken = terminal_.taken();
   terminal_.give_back(screen().prompt_line(), kStopGiveBackPatienceNs);
   signals_.stop();
-  if (command_ != nullptr) command_->resume(terminal_.foreground_fd());
   if (was_taken) {
     take_terminal();
     repaint();
@@ -454,6 +452,10 @@ void RealPlatform::measure_widths(std::span<const SjisText> characters, int row)
     if (!is_readable(device_.fd)) return;
     own_input = std::make_unique<KeyInput>(device_.fd, encoder().codeset(), waiter_, clock_);
     answers = own_input.get();
+  } else if (keys_.holds_input()) {
+    // Typed before the start: the answers would come behind those keys, and
+    // taking them out would take the keys too.
+    return;
   }
   std::vector<std::string_view> glyphs;
   for (SjisText c : characters) glyphs.push_back(encoder().glyph(c));

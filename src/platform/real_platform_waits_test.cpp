@@ -7,8 +7,10 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <deque>
 #include <functional>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -323,59 +325,112 @@ TEST(Waits, AResizeDrawsThePictureAgainAtItsNewPlace) {
   }
 }
 
-// The scripted clock, which at its next look for a wait's allowance plays
-// the world: a SIGWINCH comes, and the terminal reads what it holds.
-class ClockWithOneEvent final : public Clock {
+// The scripted clock, which at each of its next looks for a wait's
+// allowance plays the world, one event a look: a SIGWINCH comes, say, and
+// the terminal reads what it holds.
+class ClockWithEvents final : public Clock {
  public:
   std::int64_t monotonic_ns() override { return clock_.monotonic_ns(); }
   WallTime wall_time() override { return clock_.wall_time(); }
   std::int64_t sleep_allowance_ns(std::int64_t deadline_ns) override {
-    if (event_) std::exchange(event_, nullptr)();
+    if (!events_.empty()) {
+      const std::function<void()> event = std::move(events_.front());
+      events_.pop_front();
+      event();
+    }
     return clock_.sleep_allowance_ns(deadline_ns);
   }
   bool reached(std::int64_t deadline_ns) override { return clock_.reached(deadline_ns); }
-  std::function<void()> event_;
+  std::deque<std::function<void()>> events_;
 
  private:
   ScriptedClock clock_;
 };
 
-// A key wakes a send that waits for room, and a resize comes as the key is
-// read: the send goes on to its end, and the picture is drawn again after it.
-TEST(Waits, AResizeSeenWhileASendWaitsForRoomIsActedOnAfterTheSend) {
-  const PseudoTerminal terminal;
-  // Owned by the platform, which closes it.
-  const int own = open(ptsname(terminal.master()), O_RDWR | O_NOCTTY | O_NONBLOCK);
-  ASSERT_GE(own, 0);
-  std::string stream;
-  {
-    ClockWithOneEvent clock;
-    RealPlatform platform(terminal.start_up({own, true, true}), clock, {});
-    platform.enable_break_checking();
-    platform.pace_tick();
-    terminal.sent();
-    while (write(own, ".", 1) > 0) {
-    }
-    terminal.sent();  // what the terminal held before it stopped reading
-    while (write(own, ".", 1) > 0) {
-    }
-    platform.bios_locate(3, 4);
-    platform.bios_write("frame");
-    terminal.type("k");
-    clock.event_ = [&] {
-      raise(SIGWINCH);
-      stream = terminal.sent();
-    };
-    platform.pace_tick();
-    stream += terminal.sent();
-    EXPECT_TRUE(platform.poll_key());
-    EXPECT_EQ(platform.last_key(), 'k');
+// A screen terminal of the platform's own, which the test fills so that it
+// takes no more.
+class FullTerminal {
+ public:
+  FullTerminal() : own_(open(ptsname(terminal_.master()), O_RDWR | O_NOCTTY | O_NONBLOCK)) {
+    if (own_ < 0) throw std::runtime_error("open");
   }
+  // Owned by the platform, which closes it.
+  ScreenDevice device() const { return {own_, true, true}; }
+  const PseudoTerminal& terminal() const { return terminal_; }
+  // What the terminal held is read, and it is filled up again.
+  void fill() const {
+    while (write(own_, ".", 1) > 0) {
+    }
+    terminal_.sent();
+    while (write(own_, ".", 1) > 0) {
+    }
+  }
+
+ private:
+  PseudoTerminal terminal_;
+  int own_;
+};
+
+// A frame drawn while the terminal takes no more, and a key typed: the
+// tick's send waits for room, and looks at the key, while the clock plays
+// its events.
+class SendWaitingForRoom : public ::testing::Test {
+ protected:
+  SendWaitingForRoom() {
+    platform_.emplace(terminal().start_up(full_.device()), clock_, std::span<const SjisText>());
+    platform_->enable_break_checking();
+    platform_->pace_tick();
+    terminal().sent();
+    full_.fill();
+    platform_->bios_locate(3, 4);
+    platform_->bios_write("frame");
+    terminal().type("k");
+  }
+  const PseudoTerminal& terminal() const { return full_.terminal(); }
+  // What the terminal holds is read, and it has room again.
+  void read_terminal() { stream_ += terminal().sent(); }
+  // The tick, then the key; what the terminal was sent.
+  std::string tick_and_key() {
+    platform_->pace_tick();
+    read_terminal();
+    EXPECT_TRUE(platform_->poll_key());
+    EXPECT_EQ(platform_->last_key(), 'k');
+    return stream_;
+  }
+
+  const FullTerminal full_;
+  ClockWithEvents clock_;
+  std::optional<RealPlatform> platform_;
+  std::string stream_;
+};
+
+// A resize comes as the send looks at the key, and the terminal reads: the
+// send goes on to its end, and the picture is drawn again after it.
+TEST_F(SendWaitingForRoom, AResizeSeenAsItWaitsIsActedOnAfterTheSend) {
+  clock_.events_.push_back([&] {
+    raise(SIGWINCH);
+    read_terminal();
+  });
+  const std::string stream = tick_and_key();
   // The drawing once, then the picture again.
   const std::size_t repaint = stream.find(kClearScreen);
   ASSERT_NE(repaint, std::string::npos) << ::testing::PrintToString(stream);
   EXPECT_EQ(stream.find("frame"), stream.rfind("frame", repaint)) << ::testing::PrintToString(stream);
   EXPECT_EQ(screen_of(stream.substr(repaint))[2], "   frame");
+}
+
+// Each look at the key lets a resize in, the terminal reading again only at
+// the third: the resizes are acted on after the send, in one repaint.
+TEST_F(SendWaitingForRoom, ResizesSeenAsItLooksAtTheKeyMakeOneRepaintAfterIt) {
+  clock_.events_ = {[] { raise(SIGWINCH); }, [] { raise(SIGWINCH); },
+                    [&] {
+                      raise(SIGWINCH);
+                      read_terminal();
+                    }};
+  const std::string stream = tick_and_key();
+  const std::size_t repaint = stream.find(kClearScreen, stream.find("frame"));
+  ASSERT_NE(repaint, std::string::npos) << ::testing::PrintToString(stream);
+  EXPECT_EQ(stream.find(kClearScreen, repaint + 1), std::string::npos) << ::testing::PrintToString(stream);
 }
 
 }  // namespace

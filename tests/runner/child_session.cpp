@@ -384,6 +384,8 @@ termios ChildSession::settings() const {
   return now;
 }
 
+void ChildSession::set_settings(const termios& settings) const { tcsetattr(slave_, TCSANOW, &settings); }
+
 void ChildSession::close_master() {
   if (fd_ >= 0) close(fd_);
   fd_ = -1;

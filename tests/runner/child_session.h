@@ -84,6 +84,8 @@ class ChildSession {
   ChildSession(const ChildSession&) = delete;
   ChildSession& operator=(const ChildSession&) = delete;
 
+  // The child, which leads its session.
+  pid_t pid() const { return pid_; }
   // When the exec had succeeded (or the body was about to run).
   double exec_at() const { return exec_at_; }
   std::size_t bytes_read() const { return bytes_read_; }
@@ -118,8 +120,10 @@ class ChildSession {
   // Sends the signal (0: none), reads on until the child has ended, killing
   // it after the timeout, and reaps it.
   ExitReport finish(int signo, std::chrono::milliseconds timeout);
-  // The terminal settings now, as the slave side has them.
+  // The terminal settings now, as the slave side has them; and made so, as
+  // a shell makes them while its job is stopped.
   termios settings() const;
+  void set_settings(const termios& settings) const;
   const termios& settings_before() const { return before_; }
   void close_master();
   // Typed on the terminal and not read by anyone yet.

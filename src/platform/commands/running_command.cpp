@@ -1,5 +1,6 @@
 #include "platform/commands/running_command.h"
 
+#include <poll.h>
 #include <spawn.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -8,6 +9,7 @@
 #include <cerrno>
 
 #include "platform/terminal/terminal_modes.h"
+#include "platform/time/clock.h"
 
 extern char** environ;
 
@@ -17,6 +19,12 @@ namespace {
 // The group that posix_spawn gives the child when told 0: one of its own,
 // numbered as the child.
 constexpr pid_t kOwnGroup = 0;
+
+// How often a crash handler looks whether the command has ended.
+constexpr int kEndLookEveryMs = 10;
+
+// The command that runs now, for a crash handler; -1 while none does.
+volatile sig_atomic_t g_running = -1;
 
 }  // namespace
 
@@ -45,9 +53,11 @@ RunningCommand::RunningCommand(const char* interpreter, const std::string& comma
     return;
   }
   if (process_descriptors) ended_fd_ = static_cast<int>(syscall(SYS_pidfd_open, pid_, 0));
+  g_running = pid_;
 }
 
 RunningCommand::~RunningCommand() {
+  g_running = -1;
   if (ended_fd_ >= 0) close(ended_fd_);
 }
 
@@ -61,6 +71,7 @@ RunningCommand::State RunningCommand::state() {
   if (reported > 0 && WIFSTOPPED(status)) return State::kStopped;
   // Ended, or gone without a trace to reap.
   ended_ = true;
+  g_running = -1;
   return State::kEnded;
 }
 
@@ -71,10 +82,28 @@ void RunningCommand::signal(int signo) const {
   kill(-pid_, SIGCONT);
 }
 
+void RunningCommand::stop() const {
+  if (!ended_) kill(-pid_, SIGTSTP);
+}
+
 void RunningCommand::resume(int foreground_fd) const {
   if (ended_) return;
   if (foreground_fd >= 0) set_foreground_group(foreground_fd, pid_);
   kill(-pid_, SIGCONT);
+}
+
+pid_t RunningCommand::end_from_handler(std::int64_t until_ns) {
+  const pid_t pid = g_running;
+  if (pid <= 0) return -1;
+  const int saved_errno = errno;
+  kill(-pid, SIGTERM);
+  kill(-pid, SIGCONT);
+  pid_t reported;
+  while ((reported = waitpid(pid, nullptr, WNOHANG)) == 0 && monotonic_now_ns() < until_ns) {
+    poll(nullptr, 0, kEndLookEveryMs);
+  }
+  errno = saved_errno;
+  return reported == 0 ? -1 : pid;
 }
 
 }  // namespace rumo

@@ -7,6 +7,7 @@
 #include <signal.h>
 #include <sys/types.h>
 
+#include <cstdint>
 #include <string>
 
 namespace rumo {
@@ -39,10 +40,18 @@ class RunningCommand {
   // To every process of the command, followed by SIGCONT, so that a stopped
   // one takes it too.
   void signal(int signo) const;
+  // Stops the command's group, as the stop key would.
+  void stop() const;
   // Continues the command's group, after it or this program was stopped,
   // with the foreground of `foreground_fd`'s terminal where that is not
   // below 0.
   void resume(int foreground_fd) const;
+
+  // Async-signal-safe, for a way out that a crash handler takes: the command
+  // running, if one is, gets SIGTERM as a signal passed on, and is waited for
+  // until `until_ns` on the real monotonic clock. Its group once it has
+  // ended; -1 when none ran or it still runs.
+  static pid_t end_from_handler(std::int64_t until_ns);
 
  private:
   pid_t pid_ = -1;

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <vector>
+
 namespace rumo {
 namespace {
 
@@ -26,6 +29,21 @@ TEST(FakePlatform, ExitThrowsWithTheStatus) {
     EXPECT_EQ(exit.status, 1);
   }
   EXPECT_EQ(fake.stdout_bytes().substr(31), "\r\n\a");
+}
+
+// Break checking is on after every end, whatever it was before: here it
+// was never turned on.
+TEST(FakePlatform, EveryEndTurnsBreakCheckingOnFirst) {
+  const std::function<void(FakePlatform&)> ends[] = {[](FakePlatform& p) { p.exit_program(); },
+                                                     [](FakePlatform& p) { p.fatal_error("no"); }};
+  for (const auto& end : ends) {
+    FakePlatform fake;
+    EXPECT_THROW(end(fake), FakePlatform::Exit);
+    const std::vector<FakePlatform::Entry>& log = fake.log();
+    ASSERT_GE(log.size(), 2u);
+    EXPECT_EQ(log[log.size() - 2].op, FakePlatform::Op::kEnableBreakChecking);
+    EXPECT_EQ(log.back().op, FakePlatform::Op::kExit);
+  }
 }
 
 }  // namespace

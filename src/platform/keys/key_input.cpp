@@ -10,7 +10,7 @@
 namespace rumo {
 namespace {
 
-constexpr std::size_t kOneByte = 1;
+constexpr std::size_t kSingleByte = 1;
 constexpr std::size_t kAllThereIs = std::numeric_limits<std::size_t>::max();
 
 bool ends_a_look(WaitResult result) {
@@ -29,7 +29,7 @@ WaitResult KeyInput::fail(std::string_view what, int error) {
 }
 
 std::size_t KeyInput::read_limit(Reading reading) const {
-  return outstanding_ > 0 || reading == Reading::kEverything ? kAllThereIs : kOneByte;
+  return reading == Reading::kKeyByKey && outstanding_reports() > 0 ? kAllThereIs : kSingleByte;
 }
 
 WaitResult KeyInput::read_ready(Reading reading) {
@@ -109,11 +109,14 @@ KeyInput::Key KeyInput::poll(bool break_checking) {
       return {Kind::kWaitEnded, 0, result};
     }
   }
+  // A key read some time ago, as a send that waited for room holds one,
+  // takes what the input holds of it now.
+  bool looked_for_rest = false;
   while (true) {
     // Counted from the last byte that came, so that a key still arriving
     // in pieces is taken whole.
     const std::int64_t deadline = reader_.last_arrival_ns() + kKeyRestWaitNs;
-    const bool more_may_come = !reader_.at_end() && clock_.monotonic_ns() < deadline;
+    const bool more_may_come = !reader_.at_end() && (!looked_for_rest || clock_.monotonic_ns() < deadline);
     const ParsedKey key = parse_key(reader_.pending(), codeset_, more_may_come, break_checking, pointer_reports_);
     reader_.consume(key.consumed);
     switch (key.kind) {
@@ -127,7 +130,12 @@ KeyInput::Key KeyInput::poll(bool break_checking) {
         looked_ = false;
         return {Kind::kBreak};
       case ParsedKey::Kind::kNeedMore:
-        if (const WaitResult result = wait_once(deadline); ends_a_look(result)) return {Kind::kWaitEnded, 0, result};
+        // Past the deadline, only a look.
+        if (const WaitResult result = wait_once(deadline); ends_a_look(result)) {
+          return {Kind::kWaitEnded, 0, result};
+        } else if (result == WaitResult::kDeadline) {
+          looked_for_rest = true;
+        }
         break;
     }
   }
@@ -136,22 +144,20 @@ KeyInput::Key KeyInput::poll(bool break_checking) {
 bool KeyInput::break_pending() const { return std::ranges::find(reader_.pending(), kCtrlC) != reader_.pending().end(); }
 
 void KeyInput::expect_cursor_reports(std::size_t count, std::int64_t deadline_ns) {
-  outstanding_ = count;
-  answers_due_ns_ = deadline_ns;
-  answers_.clear();
-  answers_.reserve(count);
+  answers_.expect(count, deadline_ns);
   take_answers();
 }
 
-void KeyInput::take_answers() {
-  if (outstanding_ == 0) return;
-  if (clock_.monotonic_ns() >= answers_due_ns_ + kLateAnswerNs) {
-    outstanding_ = 0;
-    return;
+WaitResult KeyInput::take_out_answers(std::int64_t deadline_ns) {
+  if (outstanding_reports() == 0) return WaitResult::kReady;
+  while (outstanding_reports() > 0 && !reader_.at_end() && clock_.monotonic_ns() < deadline_ns) {
+    const WaitResult result = wait_once(std::min(deadline_ns, answers_.until_ns()));
+    if (result == WaitResult::kHungUp || result == WaitResult::kFailed) return result;
   }
-  const std::size_t before = answers_.size();
-  reader_.truncate(take_cursor_reports(reader_.pending(), answers_, outstanding_));
-  outstanding_ -= answers_.size() - before;
+  reader_.consume(reader_.pending().size());
+  return WaitResult::kReady;
 }
+
+void KeyInput::take_answers() { reader_.truncate(answers_.take(reader_.pending(), clock_.monotonic_ns())); }
 
 }  // namespace rumo

@@ -1,11 +1,12 @@
 // The keys of one input as the key poll reports them: bytes read as they
-// come, an unfinished escape sequence or character completed within a short
-// wait counted from its last byte's arrival, and the terminal's answers to
-// the width probe taken out while any is outstanding. Only the bytes of the
-// key being read are taken from the input, so that what was typed ahead
-// stays there for the next tick, or for the program that reads the terminal
-// next. Its waits tell their caller what ended them; acting on a signal is
-// the caller's affair.
+// come, an unfinished escape sequence or character completed with what the
+// input holds and within a short wait counted from its last byte's arrival,
+// and the terminal's answers to the width probe taken out while any is
+// awaited. Only the bytes of the key being read are taken from the input, so
+// that what was typed ahead stays there for the next tick, or for the
+// program that reads the terminal next; while answers are awaited, all there
+// is, since they may come behind keys. Its waits tell their caller what
+// ended them; acting on a signal is the caller's affair.
 #pragma once
 
 #include <cstddef>
@@ -13,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/keys/awaited_answers.h"
 #include "platform/keys/key_reader.h"
 #include "platform/process/waiter.h"
 #include "platform/screen/codeset.h"
@@ -25,13 +27,11 @@ namespace rumo {
 // so this only bridges a split on the way; counting from the arrival lets a
 // key that came during the tick's sleep be taken at once.
 inline constexpr std::int64_t kKeyRestWaitNs = 10 * kNsPerMs;
-// How long after the deadline for the answers a late one is still taken
-// for one; after that, a key of the same form is a key.
-inline constexpr std::int64_t kLateAnswerNs = kNsPerSecond;
 
 // How much a wait reads of what has come: a byte at a time, the bytes of
-// one key and no more, or everything there is.
-enum class Reading { kKeyByKey, kEverything };
+// one key and no more, but all there is while answers are awaited; or one
+// byte, answers awaited or not.
+enum class Reading { kKeyByKey, kOneByte };
 
 class KeyInput {
  public:
@@ -53,7 +53,7 @@ class KeyInput {
   KeyInput(int fd, Codeset codeset, Waiter& waiter, Clock& clock, bool pointer_reports = false);
 
   // One wait for more input, until `deadline_ns` at the latest, reading what
-  // came: everything while answers are outstanding, else as `reading` says.
+  // came as `reading` says.
   // kReady: bytes came, or the input has ended; kHungUp: the terminal has
   // hung up; kFailed: see failure().
   WaitResult wait_once(std::int64_t deadline_ns, Reading reading = Reading::kKeyByKey);
@@ -69,15 +69,23 @@ class KeyInput {
   int watched_fd() const { return reader_.accepting() ? reader_.fd() : kNoDescriptor; }
   // A Ctrl-C is among the bytes read and not yet taken as keys.
   bool break_pending() const;
+  // Bytes have been read and not yet taken as keys: a key is held.
+  bool holds_key() const { return !reader_.pending().empty(); }
+  // A key is held, or the input has bytes waiting to be read.
+  bool holds_input() const { return holds_key() || reader_.unread() > 0; }
 
-  // `count` cursor reports are outstanding, due by `deadline_ns`: until
-  // that many have come, or kLateAnswerNs after the deadline, every report
-  // that comes is an answer, whatever its row.
+  // `count` cursor reports are awaited as AwaitedAnswers says, due by
+  // `deadline_ns`.
   void expect_cursor_reports(std::size_t count, std::int64_t deadline_ns);
-  std::size_t outstanding_reports() const { return outstanding_; }
-  std::int64_t answers_due_ns() const { return answers_due_ns_; }
-  // The columns the answers reported, in the order they came.
-  const std::vector<int>& answers() const { return answers_; }
+  std::size_t outstanding_reports() const { return answers_.outstanding(clock_.monotonic_ns()); }
+  std::int64_t answers_due_ns() const { return answers_.due_ns(); }
+  const std::vector<int>& answers() const { return answers_.columns(); }
+  // Reads until no answer is awaited or `deadline_ns` has passed, taking
+  // the answers out; then drops every byte read and not yet taken as a key.
+  // Those came after the last key taken, ahead of answers or among them, and
+  // cannot be given back to the terminal. kReady, or what else ended a wait
+  // but a signal, which stays recorded.
+  WaitResult take_out_answers(std::int64_t deadline_ns);
   bool at_end() const { return reader_.at_end(); }
 
   // After kFailed: what failed, and its errno.
@@ -102,9 +110,7 @@ class KeyInput {
   // The last wait watched the input up to its deadline and found nothing,
   // and no key has been taken since, so a poll need not look again.
   bool looked_ = false;
-  std::size_t outstanding_ = 0;
-  std::int64_t answers_due_ns_ = 0;
-  std::vector<int> answers_;
+  AwaitedAnswers answers_;
   std::string_view failure_;
   int error_ = 0;
 };

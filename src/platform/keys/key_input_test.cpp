@@ -33,6 +33,13 @@ class PipedKeys : public ::testing::Test {
     input_.wait_once(clock_.monotonic_ns());
     return input_.poll(true);
   }
+  // What the pipe still holds, read now.
+  std::string unread() {
+    fcntl(fds_[0], F_SETFL, O_NONBLOCK);
+    char bytes[64];
+    const ssize_t n = read(fds_[0], bytes, sizeof bytes);
+    return n > 0 ? std::string(bytes, static_cast<std::size_t>(n)) : "";
+  }
 
   static std::array<int, 2> opened_pipe() {
     std::array<int, 2> fds{};
@@ -63,12 +70,6 @@ struct TypedAheadCase {
 class TypedAhead : public PipedKeys, public ::testing::WithParamInterface<TypedAheadCase> {
  protected:
   TypedAhead() : PipedKeys(GetParam().codeset, GetParam().pointer_reports) {}
-  std::string unread() {
-    fcntl(fds_[0], F_SETFL, O_NONBLOCK);
-    char bytes[64];
-    const ssize_t n = read(fds_[0], bytes, sizeof bytes);
-    return n > 0 ? std::string(bytes, static_cast<std::size_t>(n)) : "";
-  }
 };
 
 // A key takes only its own bytes from the input; what was typed after it
@@ -120,15 +121,45 @@ TEST_F(PipedKeys, AnswersAreTakenUntilASecondAfterTheirDeadlineAndKeysOfTheirFor
   EXPECT_EQ(input_.outstanding_reports(), 0u);
 }
 
-TEST_F(PipedKeys, ACtrlCReadButNotYetTakenIsPending) {
+// What a send that waits for room reads: one byte, answers awaited or not.
+TEST_F(PipedKeys, AOneByteLookFindsACtrlCAndLeavesTheRestInTheInput) {
+  input_.expect_cursor_reports(1, clock_.monotonic_ns() + 200 * kNsPerMs);
   EXPECT_FALSE(input_.break_pending());
-  type("ab\x03");
-  input_.wait_once(clock_.monotonic_ns(), Reading::kEverything);
+  type(
+      "\x03"
+      "b");
+  input_.wait_once(clock_.monotonic_ns(), Reading::kOneByte);
   EXPECT_TRUE(input_.break_pending());
-  EXPECT_EQ(input_.poll(true).code, 'a');
-  EXPECT_EQ(input_.poll(true).code, 'b');
-  EXPECT_EQ(input_.poll(true).kind, KeyInput::Key::Kind::kBreak);
-  EXPECT_FALSE(input_.break_pending());
+  EXPECT_TRUE(input_.holds_key());
+  EXPECT_EQ(unread(), "b");
+}
+
+// Answers stop being awaited when their time is over, whether anything was
+// read meanwhile or not: from then on a key takes only its own bytes.
+TEST_F(PipedKeys, AnswersAreAwaitedUntilTheirLateTimeByTheClockAlone) {
+  const std::int64_t due = clock_.monotonic_ns() + 200 * kNsPerMs;
+  input_.expect_cursor_reports(21, due);
+  waiter_.wait_for(kNoDescriptor, 0, due + kLateAnswerNs);
+  type("ab\r");
+  EXPECT_EQ(next().code, 'a');
+  EXPECT_EQ(input_.outstanding_reports(), 0u);
+  EXPECT_EQ(unread(), "b\r");
+}
+
+// Taking the answers out reads until the last has come, or until the
+// deadline, and drops what was typed with them; what comes after stays.
+TEST_F(PipedKeys, TakingTheAnswersOutStopsAtTheLast) {
+  const std::int64_t start = clock_.monotonic_ns();
+  input_.expect_cursor_reports(2, start + 200 * kNsPerMs);
+  type("x\x1b[2;3R");
+  clock_.at(start + 300 * kNsPerMs, [&] { type("\x1b[2;3R"); });
+  clock_.at(start + 400 * kNsPerMs, [&] { type("y"); });
+  EXPECT_EQ(input_.take_out_answers(start + kNsPerSecond), WaitResult::kReady);
+  EXPECT_EQ(input_.answers(), (std::vector<int>{3, 3}));
+  EXPECT_FALSE(input_.holds_key());
+  EXPECT_EQ(clock_.monotonic_ns(), start + 300 * kNsPerMs);
+  waiter_.wait_for(kNoDescriptor, 0, start + 400 * kNsPerMs);
+  EXPECT_EQ(unread(), "y");
 }
 
 // Each piece within the rest wait of the one before: one key, however long
@@ -143,6 +174,20 @@ TEST_F(PipedKeys, TheRestOfAKeyIsWaitedForFromItsLastByte) {
   EXPECT_EQ(key.code, kEscapeKey);
   // Nothing of it is left to be a key of its own.
   input_.wait_once(start + 30 * kNsPerMs);
+  EXPECT_EQ(input_.poll(true).kind, KeyInput::Key::Kind::kNone);
+}
+
+// A key held since its first byte was read, as a send that waited for room
+// holds it, is taken whole with what the input holds of it by then.
+TEST_F(PipedKeys, AKeyHeldPastTheRestWaitTakesTheBytesThatCameMeanwhile) {
+  const std::int64_t start = clock_.monotonic_ns();
+  type("\x1b");
+  input_.wait_once(start, Reading::kOneByte);
+  clock_.at(start + 15 * kNsPerMs, [&] { type("[A"); });
+  waiter_.wait_for(kNoDescriptor, 0, start + 20 * kNsPerMs);
+  const KeyInput::Key key = input_.poll(true);
+  EXPECT_EQ(key.kind, KeyInput::Key::Kind::kKey);
+  EXPECT_EQ(key.code, kEscapeKey);
   EXPECT_EQ(input_.poll(true).kind, KeyInput::Key::Kind::kNone);
 }
 

@@ -1,5 +1,6 @@
 #include "platform/keys/key_reader.h"
 
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -41,6 +42,11 @@ ReadResult KeyReader::read_ready(std::int64_t now_ns, std::size_t most) {
   if (terminal_) return ReadResult::kFailed;
   at_end_ = true;
   return ReadResult::kRead;
+}
+
+int KeyReader::unread() const {
+  int count = 0;
+  return ioctl(fd_, FIONREAD, &count) == 0 ? count : 0;
 }
 
 ReadResult KeyReader::hung_up(std::int64_t now_ns, std::size_t most) {

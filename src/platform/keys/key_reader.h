@@ -35,6 +35,8 @@ class KeyReader {
   // else is read on, at most `most` bytes at a time, to its end.
   ReadResult hung_up(std::int64_t now_ns, std::size_t most);
   int error() const { return error_; }
+  // How many bytes the descriptor holds that have not been read yet.
+  int unread() const;
   // When the pending bytes last grew.
   std::int64_t last_arrival_ns() const { return last_arrival_ns_; }
 

@@ -1,12 +1,36 @@
 #include "platform/process/fd_io.h"
 
+#include <fcntl.h>
+#include <limits.h>
 #include <poll.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 
 namespace rumo {
+namespace {
+
+// Async-signal-safe: the most a write to `fd` may ask once poll has said it
+// has room, so that the write does not wait: all of it where a write never
+// waits (a descriptor that does not block, a file); a pipe's atomic size on
+// a pipe, which says so only with a page free; on a terminal whose driver
+// holds nothing unsent, so much as any terminal then takes at once; else a
+// byte.
+std::size_t most_without_waiting(int fd, std::size_t wanted) {
+  const int flags = fcntl(fd, F_GETFL);
+  struct stat status {};
+  const bool known = fstat(fd, &status) == 0;
+  if ((flags >= 0 && (flags & O_NONBLOCK) != 0) || (known && S_ISREG(status.st_mode))) return wanted;
+  if (known && S_ISFIFO(status.st_mode)) return std::min<std::size_t>(wanted, PIPE_BUF);
+  int unsent = 0;
+  if (isatty(fd) && ioctl(fd, TIOCOUTQ, &unsent) == 0 && unsent == 0) return std::min(wanted, kBlockingWriteLimit);
+  return 1;
+}
+
+}  // namespace
 
 int write_fully(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
@@ -35,7 +59,9 @@ std::string_view write_now(int fd, std::string_view bytes, std::int64_t until_ns
     const int ready = poll(&p, 1, static_cast<int>(std::min<std::int64_t>(left_ms, INT32_MAX)));
     if (ready < 0 && errno == EINTR) continue;
     if (ready <= 0 || (p.revents & POLLOUT) == 0) break;
-    const ssize_t written = ::write(fd, bytes.data(), std::min(bytes.size(), kBlockingWriteLimit));
+    // A shared, blocking descriptor may have room for less than a write
+    // asks, which would then wait past the deadline.
+    const ssize_t written = ::write(fd, bytes.data(), most_without_waiting(fd, bytes.size()));
     if (written > 0) {
       bytes.remove_prefix(static_cast<std::size_t>(written));
     } else if (written == 0 || (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK)) {

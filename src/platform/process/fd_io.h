@@ -21,8 +21,9 @@ inline constexpr std::size_t kBlockingWriteLimit = 256;
 int write_fully(int fd, std::string_view bytes);
 
 // Async-signal-safe: writes what it can of `bytes` until `until_ns` on the
-// real monotonic clock (monotonic_now_ns), for a program on its way out.
-// What could not be written.
+// real monotonic clock (monotonic_now_ns), for a program on its way out,
+// never waiting in a write, each no larger than the room the descriptor
+// says it has. What could not be written.
 std::string_view write_now(int fd, std::string_view bytes, std::int64_t until_ns);
 
 // Called after each write of a send and before what it wrote is counted,

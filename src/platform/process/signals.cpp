@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "platform/process/job_control.h"
+
 namespace rumo {
 namespace {
 
@@ -165,12 +167,16 @@ int SignalHandling::take_pending(bool ending_only) {
   return 0;
 }
 
-void SignalHandling::take_inherited_effect(int signo) {
+void SignalHandling::take_inherited_effect(int signo, bool to_group) {
   sigaction(signo, &inherited_[signo], nullptr);
   const sigset_t signal = only(signo);
   // Raised while still blocked, so that the same signal come meanwhile
   // merges with it: one stop, not two.
-  raise(signo);
+  if (to_group) {
+    kill(0, signo);
+  } else {
+    raise(signo);
+  }
   sigprocmask(SIG_UNBLOCK, &signal, nullptr);
   // Still here: the effect was to ignore, or to stop until continued.
   if (sigismember(&recorded_, signo) == 1) {
@@ -179,8 +185,10 @@ void SignalHandling::take_inherited_effect(int signo) {
   }
 }
 
-void SignalHandling::stop() {
-  take_inherited_effect(SIGTSTP);
+bool SignalHandling::can_stop() const { return sigismember(&recorded_, SIGTSTP) == 1 && !group_orphaned(); }
+
+void SignalHandling::stop(bool whole_job) {
+  take_inherited_effect(SIGTSTP, whole_job);
   // The SIGCONT that ended the stop needs no answer of its own.
   if (sigismember(&recorded_, SIGCONT) == 1) {
     const sigset_t cont = only(SIGCONT);

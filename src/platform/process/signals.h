@@ -48,12 +48,17 @@ class SignalHandling {
   // SIGCONT, SIGWINCH and SIGCHLD; 0 when none is left. `ending_only`
   // leaves the last four.
   int take_pending(bool ending_only = false);
-  // Gives `signo` its inherited effect; returns only when that does not end
-  // the program.
-  void take_inherited_effect(int signo);
-  // Stops the process as a default SIGTSTP does; returns once continued,
+  // Gives `signo` its inherited effect, sent to this process, or with
+  // `to_group` to its whole process group; returns only when that does not
+  // end the program.
+  void take_inherited_effect(int signo, bool to_group = false);
+  // A stop would stop the program: SIGTSTP was not inherited ignored, and
+  // its group is not orphaned.
+  bool can_stop() const;
+  // Stops the process as a default SIGTSTP does, or with `whole_job` its
+  // process group, as the stop key stops a job; returns once continued,
   // with the SIGCONT that continued it taken.
-  void stop();
+  void stop(bool whole_job = false);
 
   // SIGINT and SIGQUIT ignored, as while another program runs; and back.
   void ignore_interrupts();

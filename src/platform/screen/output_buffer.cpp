@@ -1,9 +1,13 @@
 #include "platform/screen/output_buffer.h"
 
+#include <atomic>
+
 namespace rumo {
 
 void OutputBuffer::mark() {
   mark_at_ = bytes_.size();
+  // Kept in this order for a handler, as the compiler need not keep it.
+  std::atomic_signal_fence(std::memory_order_seq_cst);
   mark_ = mark_at_ == sent_ ? kMarkOut : kMarkPending;
 }
 
@@ -24,6 +28,14 @@ void OutputBuffer::clear() {
   if (mark_ == kMarkPending || mark_ == kMarkHanded) mark_ = kNoMark;
   bytes_.clear();
   sent_ = 0;
+}
+
+void OutputBuffer::drop_past_mark() {
+  if (mark_ == kMarkPending) {
+    bytes_.resize(mark_at_);
+  } else {
+    clear();
+  }
 }
 
 }  // namespace rumo

@@ -37,6 +37,9 @@ class OutputBuffer {
   // took none.
   void consume(std::size_t count);
   void clear();
+  // Drops what is pending past the mark while the mark is still to go out,
+  // and all of it otherwise.
+  void drop_past_mark();
 
  private:
   enum : sig_atomic_t { kNoMark, kMarkPending, kMarkHanded, kMarkOut };

@@ -1,9 +1,10 @@
 #include "platform/terminal/terminal_owner.h"
 
 #include <termios.h>
-#include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <utility>
 
 #include "platform/process/fd_io.h"
 #include "platform/screen/escape_sequences.h"
@@ -27,7 +28,6 @@ constexpr std::int64_t kHandOverPatienceNs = 300 * kNsPerMs;
 TerminalOwner::TerminalOwner(const ScreenDevice& screen, int keyboard_fd, OutputBuffer& screen_output,
                              GiveBackSeam seam, bool pointer_reports)
     : screen_(screen),
-      keyboard_fd_(keyboard_fd),
       screen_output_(screen_output),
       seam_(seam),
       // The reports come where the keys are read, or nowhere.
@@ -43,10 +43,13 @@ TerminalOwner::~TerminalOwner() {
 }
 
 void TerminalOwner::set_prompt_below_scene(std::string_view bytes) {
-  // The handler reads it whole or not at all.
+  // The handler reads it whole or not at all: the compiler keeps the copy
+  // between the two sizes only with the fences.
   prompt_size_ = 0;
+  std::atomic_signal_fence(std::memory_order_seq_cst);
   const std::size_t size = std::min(bytes.size(), prompt_below_scene_.size());
   std::copy_n(bytes.begin(), size, prompt_below_scene_.begin());
+  std::atomic_signal_fence(std::memory_order_seq_cst);
   prompt_size_ = static_cast<sig_atomic_t>(size);
 }
 
@@ -90,12 +93,20 @@ void TerminalOwner::handed_back(pid_t lent_to) {
   if (screen_shown_ == kOthersScreen) screen_shown_ = kOwnScreen;
 }
 
-void TerminalOwner::discard_output() const {
-  if (screen_.is_terminal && !in_background(screen_.fd)) tcflush(screen_.fd, TCOFLUSH);
+void TerminalOwner::take_back_for_stop(pid_t lent_to, std::int64_t patience_ns) {
+  handed_back(lent_to);
+  given_back_for_stop_ = screen_.is_terminal && !in_background(screen_.fd) && switched();
+  give_back({}, patience_ns);
 }
 
-void TerminalOwner::discard_input() const {
-  if (isatty(keyboard_fd_) && !in_background(keyboard_fd_)) tcflush(keyboard_fd_, TCIFLUSH);
+void TerminalOwner::lend_again(std::int64_t patience_ns) {
+  if (!std::exchange(given_back_for_stop_, false) || in_background(screen_.fd)) return;
+  send_now(kAlternateScreenOn, monotonic_now_ns() + patience_ns);
+  screen_shown_ = kOthersScreen;
+}
+
+void TerminalOwner::discard_output() const {
+  if (screen_.is_terminal && !in_background(screen_.fd)) tcflush(screen_.fd, TCOFLUSH);
 }
 
 void TerminalOwner::send_now(std::string_view bytes, std::int64_t until_ns) const {
@@ -107,8 +118,10 @@ void TerminalOwner::send_now(std::string_view bytes, std::int64_t until_ns) cons
   write_now(screen_.fd, rest, until_ns);
 }
 
-void TerminalOwner::give_back_from_handler() {
-  if (g_owner != nullptr) g_owner->give_back(g_owner->stored_prompt(), kCrashPatienceNs);
+void TerminalOwner::give_back_from_handler(pid_t ended) {
+  if (g_owner == nullptr) return;
+  if (ended >= 0) g_owner->handed_back(ended);
+  g_owner->give_back(g_owner->stored_prompt(), kCrashPatienceNs);
 }
 
 template <typename Action>
@@ -138,7 +151,9 @@ void TerminalOwner::give_back(std::string_view prompt_line, std::int64_t patienc
   step(GiveBackStep::kSettings, [&] {
     if (taken_ != kNotTaken) modes_.restore();
   });
-  screen_shown_ = kUserScreen;
+  // Another group's screen, or one that this program could not give back
+  // from the background, stays to be given back later.
+  if (screen_shown_ != kOthersScreen && (ours || !switched())) screen_shown_ = kUserScreen;
   taken_ = kNotTaken;
   steps_done_ = 0;
 }

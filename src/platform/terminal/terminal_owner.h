@@ -68,15 +68,22 @@ class TerminalOwner {
   // now switches back to the user's screen, whether or not the terminal is
   // taken again.
   void handed_back(pid_t lent_to);
+  // It has stopped, or stops with this program: the foreground back as
+  // handed_back() takes it, and the user's screen within `patience_ns`, for
+  // the shell that gets the terminal when this program's job stops.
+  void take_back_for_stop(pid_t lent_to, std::int64_t patience_ns);
+  // Continued: the alternate screen again where take_back_for_stop() gave
+  // the user's back, for the program that goes on with the terminal.
+  void lend_again(std::int64_t patience_ns);
 
   // For a way out that cannot wait any longer: what the screen terminal has
-  // not yet sent is dropped, and what the keyboard terminal holds unread;
-  // not on a terminal another group has in the foreground, which is theirs.
+  // not yet sent is dropped; not on a terminal another group has in the
+  // foreground, which is theirs.
   void discard_output() const;
-  void discard_input() const;
 
-  // What a crash handler calls: gives back with the prompt below the scene.
-  static void give_back_from_handler();
+  // What a crash handler calls: gives back with the prompt below the scene,
+  // after handed_back(`ended`) where a program lent the terminal has ended.
+  static void give_back_from_handler(pid_t ended);
 
  private:
   enum : sig_atomic_t {
@@ -104,7 +111,6 @@ class TerminalOwner {
   void step(GiveBackStep step, Action action);
 
   ScreenDevice screen_;
-  int keyboard_fd_;
   OutputBuffer& screen_output_;
   GiveBackSeam seam_;
   bool pointer_reports_;
@@ -115,6 +121,8 @@ class TerminalOwner {
   volatile sig_atomic_t screen_shown_ = kUserScreen;
   // How many steps of the give-back under way are done.
   volatile sig_atomic_t steps_done_ = 0;
+  // take_back_for_stop() switched to the user's screen.
+  bool given_back_for_stop_ = false;
 };
 
 }  // namespace rumo
