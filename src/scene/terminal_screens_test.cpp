@@ -66,23 +66,25 @@ struct ScreensCase {
 
 class TerminalScreens : public ::testing::TestWithParam<ScreensCase> {};
 
-// The clock runs a second each 60 ticks from 23:59:00, so that the clock
-// line, the twinkling star and the date all change.
+// A second each 60 ticks from 23:59:00, so that the clock line, the
+// twinkling star and the date all change.
+ClockFields from_a_minute_to_midnight(std::uint64_t tick) {
+  const auto second = static_cast<int>(tick / 60);
+  return ClockFields{.year = 1995,
+                     .month = 12,
+                     .day = static_cast<std::uint16_t>(30 + second / 60 / 60 % 2),
+                     .weekday = 7,
+                     .hour = static_cast<std::uint16_t>(23 + second / 3600),
+                     .minute = static_cast<std::uint16_t>((59 + second / 60) % 60),
+                     .second = static_cast<std::uint16_t>(second % 60)};
+}
+
 TEST_P(TerminalScreens, ShowTheRecordAtEveryTicksEnd) {
   const ScreensCase& c = GetParam();
   FakePlatform platform;
   platform.set_ambiguous_width(c.ambiguous_width);
   platform.place_in(c.window);
-  platform.clock = [](std::uint64_t tick) {
-    const auto second = static_cast<int>(tick / 60);
-    return ClockFields{.year = 1995,
-                       .month = 12,
-                       .day = static_cast<std::uint16_t>(30 + second / 60 / 60 % 2),
-                       .weekday = 7,
-                       .hour = static_cast<std::uint16_t>(23 + second / 3600),
-                       .minute = static_cast<std::uint16_t>((59 + second / 60) % 60),
-                       .second = static_cast<std::uint16_t>(second % 60)};
-  };
+  platform.clock = from_a_minute_to_midnight;
   WindowSize window = c.window;
   auto terminal = std::make_unique<TerminalModel>(window.rows, window.cols, c.ambiguous_width);
   std::size_t fed = 0;
@@ -151,6 +153,39 @@ INSTANTIATE_TEST_SUITE_P(Windows, TerminalScreens,
                                            // The strips run past the edge, and into the last cell.
                                            ScreensCase{"NarrowClippedOnTheRight", {8, 60}, 1},
                                            ScreensCase{"WideClippedOnTheRight", {8, 60}, 2}),
+                         [](const auto& p) { return std::string(p.param.name); });
+
+class FreshRepaints : public ::testing::TestWithParam<ScreensCase> {};
+
+// Frame by frame, in windows whose right edge cuts the figure's double-byte
+// characters at odd and at even columns.
+TEST_P(FreshRepaints, ShowWhatTheTerminalShowsAtEveryTicksEnd) {
+  const ScreensCase& c = GetParam();
+  FakePlatform platform;
+  platform.set_ambiguous_width(c.ambiguous_width);
+  platform.place_in(c.window);
+  platform.clock = from_a_minute_to_midnight;
+  TerminalModel terminal(c.window.rows, c.window.cols, c.ambiguous_width);
+  std::size_t fed = 0;
+  platform.on_tick = [&](const FakePlatform& p) {
+    terminal.write(std::string_view(p.sent()).substr(fed));
+    fed = p.sent().size();
+    TerminalModel repainted(c.window.rows, c.window.cols, c.ambiguous_width);
+    repainted.write(platform.repainted());
+    ASSERT_TRUE(terminal.same_cells(repainted)) << "before tick " << p.ticks() << ":\n"
+                                                << ::testing::PrintToString(terminal.rows()) << "\n"
+                                                << ::testing::PrintToString(repainted.rows());
+  };
+  platform.stop_after(2 * kTicksPerPass);
+  Scene scene(platform);
+  EXPECT_THROW(scene.run(), FakePlatform::TickLimit);
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, FreshRepaints,
+                         ::testing::Values(ScreensCase{"Narrow40", {25, 40}, 1}, ScreensCase{"Wide40", {25, 40}, 2},
+                                           ScreensCase{"Narrow41", {25, 41}, 1}, ScreensCase{"Wide41", {25, 41}, 2},
+                                           ScreensCase{"Narrow79", {25, 79}, 1}, ScreensCase{"Wide79", {25, 79}, 2},
+                                           ScreensCase{"Narrow80", {25, 80}, 1}, ScreensCase{"Wide80", {25, 80}, 2}),
                          [](const auto& p) { return std::string(p.param.name); });
 
 }  // namespace

@@ -37,6 +37,10 @@ class OutputBuffer {
   // took none.
   void consume(std::size_t count);
   void clear();
+  std::size_t pending_size() const { return bytes_.size() - sent_; }
+  // Drops what was appended after the first `size` bytes still pending,
+  // none of it marked.
+  void truncate(std::size_t size) { bytes_.resize(sent_ + size); }
 
  private:
   enum : sig_atomic_t { kNoMark, kMarkPending, kMarkHanded, kMarkOut };
