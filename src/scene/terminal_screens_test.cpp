@@ -14,6 +14,7 @@
 
 #include "platform/fakes/fake_platform.h"
 #include "platform/fakes/terminal_model.h"
+#include "platform/screen/escape_sequences.h"
 #include "scene/choreography.h"
 #include "scene/scene.h"
 
@@ -153,6 +154,51 @@ INSTANTIATE_TEST_SUITE_P(Windows, TerminalScreens,
                                            // The strips run past the edge, and into the last cell.
                                            ScreensCase{"NarrowClippedOnTheRight", {8, 60}, 1},
                                            ScreensCase{"WideClippedOnTheRight", {8, 60}, 2}),
+                         [](const auto& p) { return std::string(p.param.name); });
+
+class OutsideWrites : public ::testing::TestWithParam<ScreensCase> {};
+
+// Another program wipes the terminal and writes to it, around the picture
+// and inside it, and shows the cursor, with nothing that tells rumo: within
+// a pass every cell of the window is what the record holds again, those
+// around the picture blank and the cursor hidden, and no clear went out.
+TEST_P(OutsideWrites, AreGoneWithinAPass) {
+  const ScreensCase& c = GetParam();
+  FakePlatform platform;
+  platform.set_ambiguous_width(c.ambiguous_width);
+  platform.place_in(c.window);
+  platform.clock = from_a_minute_to_midnight;
+  TerminalModel terminal(c.window.rows, c.window.cols, c.ambiguous_width);
+  ExpectedScreen expected(c.window, c.ambiguous_width);
+  std::size_t fed = 0;
+  constexpr std::uint64_t kWrittenAt = 500;
+  std::uint64_t healed_at = 0;
+  std::string since;
+  platform.on_tick = [&](const FakePlatform& p) {
+    const std::string_view sent = std::string_view(p.sent()).substr(fed);
+    fed = p.sent().size();
+    terminal.write(sent);
+    if (p.ticks() == kWrittenAt) {
+      terminal.write("\x1b[2J\x1b[H\x1b[?25hGARBAGE-FROM-OUTSIDE\x1b[3;70HMORE-GARBAGE\x1b[" +
+                     std::to_string(c.window.rows) + ";1HAT-THE-BOTTOM");
+    }
+    if (p.ticks() <= kWrittenAt || healed_at != 0) return;
+    since += sent;
+    if (terminal.rows() == expected.rows(p)) healed_at = p.ticks();
+  };
+  platform.stop_after(kWrittenAt + kTicksPerPass);
+  Scene scene(platform);
+  EXPECT_THROW(scene.run(), FakePlatform::TickLimit);
+  ASSERT_NE(healed_at, 0u) << ::testing::PrintToString(terminal.rows());
+  EXPECT_EQ(since.find(kClearScreen), std::string::npos);
+  EXPECT_NE(since.find(kHideCursor), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, OutsideWrites,
+                         ::testing::Values(ScreensCase{"NarrowCentred", {40, 120}, 1},
+                                           ScreensCase{"WideCentred", {40, 120}, 2},
+                                           ScreensCase{"NarrowAsLaidOut", {25, 80}, 1},
+                                           ScreensCase{"NarrowClippedOnTheRight", {8, 60}, 1}),
                          [](const auto& p) { return std::string(p.param.name); });
 
 class FreshRepaints : public ::testing::TestWithParam<ScreensCase> {};
