@@ -148,22 +148,19 @@ PacedFigures measure_paced(const std::string& rumo, int runs, double min_seconds
     markers[i].update(*sessions[i]);
     figures.runs.push_back(paced_run_figures(*sessions[i], markers[i].hits(), switches[i], key_sent_at, exit));
   }
-  for (auto& run : counted_runs) {
-    run->session().finish(0, std::chrono::seconds(2));
-    try {
-      figures.counted.push_back(run->count());
-    } catch (const std::exception& error) {
-      figures.counting_failures.push_back(error.what());
+  // Each run's pass, or why it has none.
+  const auto count = [](auto& each_run, auto& passes, std::vector<std::string>& failures) {
+    for (auto& run : each_run) {
+      run->session().finish(0, std::chrono::seconds(2));
+      try {
+        passes.push_back(run->count());
+      } catch (const std::exception& error) {
+        failures.push_back(error.what());
+      }
     }
-  }
-  for (auto& run : traced_runs) {
-    run->session().finish(0, std::chrono::seconds(2));
-    try {
-      figures.traced.push_back(run->count());
-    } catch (const std::exception& error) {
-      figures.tracing_failures.push_back(error.what());
-    }
-  }
+  };
+  count(counted_runs, figures.counted, figures.counting_failures);
+  count(traced_runs, figures.traced, figures.tracing_failures);
   return figures;
 }
 

@@ -156,6 +156,27 @@ INSTANTIATE_TEST_SUITE_P(Windows, TerminalScreens,
                                            ScreensCase{"WideClippedOnTheRight", {8, 60}, 2}),
                          [](const auto& p) { return std::string(p.param.name); });
 
+// The scene on the fake platform in a case's window, the clock running from
+// a minute to midnight, and a terminal of that window.
+struct SceneInAWindow {
+  explicit SceneInAWindow(const ScreensCase& c) : terminal(c.window.rows, c.window.cols, c.ambiguous_width) {
+    platform.set_ambiguous_width(c.ambiguous_width);
+    platform.place_in(c.window);
+    platform.clock = from_a_minute_to_midnight;
+  }
+  // What was sent since the last call, which the terminal is fed.
+  std::string_view feed() {
+    const std::string_view sent = std::string_view(platform.sent()).substr(fed);
+    fed = platform.sent().size();
+    terminal.write(sent);
+    return sent;
+  }
+
+  FakePlatform platform;
+  TerminalModel terminal;
+  std::size_t fed = 0;
+};
+
 class OutsideWrites : public ::testing::TestWithParam<ScreensCase> {};
 
 // Another program wipes the terminal and writes to it, around the picture
@@ -164,32 +185,25 @@ class OutsideWrites : public ::testing::TestWithParam<ScreensCase> {};
 // around the picture blank and the cursor hidden, and no clear went out.
 TEST_P(OutsideWrites, AreGoneWithinAPass) {
   const ScreensCase& c = GetParam();
-  FakePlatform platform;
-  platform.set_ambiguous_width(c.ambiguous_width);
-  platform.place_in(c.window);
-  platform.clock = from_a_minute_to_midnight;
-  TerminalModel terminal(c.window.rows, c.window.cols, c.ambiguous_width);
+  SceneInAWindow shown(c);
   ExpectedScreen expected(c.window, c.ambiguous_width);
-  std::size_t fed = 0;
   constexpr std::uint64_t kWrittenAt = 500;
   std::uint64_t healed_at = 0;
   std::string since;
-  platform.on_tick = [&](const FakePlatform& p) {
-    const std::string_view sent = std::string_view(p.sent()).substr(fed);
-    fed = p.sent().size();
-    terminal.write(sent);
+  shown.platform.on_tick = [&](const FakePlatform& p) {
+    const std::string_view sent = shown.feed();
     if (p.ticks() == kWrittenAt) {
-      terminal.write("\x1b[2J\x1b[H\x1b[?25hGARBAGE-FROM-OUTSIDE\x1b[3;70HMORE-GARBAGE\x1b[" +
-                     std::to_string(c.window.rows) + ";1HAT-THE-BOTTOM");
+      shown.terminal.write("\x1b[2J\x1b[H\x1b[?25hGARBAGE-FROM-OUTSIDE\x1b[3;70HMORE-GARBAGE\x1b[" +
+                           std::to_string(c.window.rows) + ";1HAT-THE-BOTTOM");
     }
     if (p.ticks() <= kWrittenAt || healed_at != 0) return;
     since += sent;
-    if (terminal.rows() == expected.rows(p)) healed_at = p.ticks();
+    if (shown.terminal.rows() == expected.rows(p)) healed_at = p.ticks();
   };
-  platform.stop_after(kWrittenAt + kTicksPerPass);
-  Scene scene(platform);
+  shown.platform.stop_after(kWrittenAt + kTicksPerPass);
+  Scene scene(shown.platform);
   EXPECT_THROW(scene.run(), FakePlatform::TickLimit);
-  ASSERT_NE(healed_at, 0u) << ::testing::PrintToString(terminal.rows());
+  ASSERT_NE(healed_at, 0u) << ::testing::PrintToString(shown.terminal.rows());
   EXPECT_EQ(since.find(kClearScreen), std::string::npos);
   EXPECT_NE(since.find(kHideCursor), std::string::npos);
 }
@@ -207,23 +221,17 @@ class FreshRepaints : public ::testing::TestWithParam<ScreensCase> {};
 // characters at odd and at even columns.
 TEST_P(FreshRepaints, ShowWhatTheTerminalShowsAtEveryTicksEnd) {
   const ScreensCase& c = GetParam();
-  FakePlatform platform;
-  platform.set_ambiguous_width(c.ambiguous_width);
-  platform.place_in(c.window);
-  platform.clock = from_a_minute_to_midnight;
-  TerminalModel terminal(c.window.rows, c.window.cols, c.ambiguous_width);
-  std::size_t fed = 0;
-  platform.on_tick = [&](const FakePlatform& p) {
-    terminal.write(std::string_view(p.sent()).substr(fed));
-    fed = p.sent().size();
+  SceneInAWindow shown(c);
+  shown.platform.on_tick = [&](const FakePlatform& p) {
+    shown.feed();
     TerminalModel repainted(c.window.rows, c.window.cols, c.ambiguous_width);
-    repainted.write(platform.repainted());
-    ASSERT_TRUE(terminal.same_cells(repainted)) << "before tick " << p.ticks() << ":\n"
-                                                << ::testing::PrintToString(terminal.rows()) << "\n"
-                                                << ::testing::PrintToString(repainted.rows());
+    repainted.write(shown.platform.repainted());
+    ASSERT_TRUE(shown.terminal.same_cells(repainted)) << "before tick " << p.ticks() << ":\n"
+                                                      << ::testing::PrintToString(shown.terminal.rows()) << "\n"
+                                                      << ::testing::PrintToString(repainted.rows());
   };
-  platform.stop_after(2 * kTicksPerPass);
-  Scene scene(platform);
+  shown.platform.stop_after(2 * kTicksPerPass);
+  Scene scene(shown.platform);
   EXPECT_THROW(scene.run(), FakePlatform::TickLimit);
 }
 
