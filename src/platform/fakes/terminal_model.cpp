@@ -63,6 +63,18 @@ void TerminalModel::erase_in_line(std::string_view params) {
   for (int col = first; col <= last; ++col) line[static_cast<std::size_t>(col - 1)].assign(1, ' ');
 }
 
+void TerminalModel::erase_in_screen(std::string_view params) {
+  if (params == "2") {
+    clear();
+    return;
+  }
+  const bool above = params == "1";
+  for (int row = above ? 1 : row_ + 1; row <= (above ? row_ - 1 : rows_); ++row) {
+    cells_[static_cast<std::size_t>(row - 1)].assign(static_cast<std::size_t>(cols_), " ");
+  }
+  erase_in_line(above ? "1" : "");
+}
+
 void TerminalModel::put(std::string_view character) {
   const int width = columns_of(character);
   if (col_ + width - 1 > cols_) return;
@@ -105,8 +117,8 @@ void TerminalModel::write(std::string_view more) {
         }
         row_ = std::clamp(row, 1, rows_);
         col_ = std::clamp(col, 1, cols_);
-      } else if (final == 'J' && params == "2") {
-        clear();
+      } else if (final == 'J') {
+        erase_in_screen(params);
       } else if (final == 'K') {
         erase_in_line(params);
       }

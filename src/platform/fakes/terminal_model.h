@@ -1,6 +1,6 @@
 // For tests: a terminal that interprets what the platform writes to it, as
 // far as the scene's drawing goes: cursor positions (clamped to the window,
-// as terminals do), clearing, erasing in a line, line ends, and UTF-8 text
+// as terminals do), clearing, erasing, line ends, and UTF-8 text
 // in cells, a character of the C library's width two covering two, and one
 // of East Asian ambiguous width as many as the terminal gives it. A
 // character written over half of a wide one blanks its other half, as
@@ -45,6 +45,8 @@ class TerminalModel {
   // ESC "[" params "K": 0 from the cursor to the line's end, 1 from its
   // start to the cursor, 2 all of it.
   void erase_in_line(std::string_view params);
+  // ESC "[" params "J": the same for the screen.
+  void erase_in_screen(std::string_view params);
   int columns_of(std::string_view character) const;
 
   int rows_;

@@ -15,9 +15,12 @@ inline constexpr std::string_view kHideCursor = "\x1b[?25l";
 inline constexpr std::string_view kShowCursor = "\x1b[?25h";
 inline constexpr std::string_view kCursorReportRequest = "\x1b[6n";
 // Blank from the cursor to the end of its line, and from the start of the
-// line to the cursor, both included.
+// line to the cursor, both included; and the same to the end of the screen
+// and from its start.
 inline constexpr std::string_view kEraseToLineEnd = "\x1b[K";
 inline constexpr std::string_view kEraseFromLineStart = "\x1b[1K";
+inline constexpr std::string_view kEraseToScreenEnd = "\x1b[J";
+inline constexpr std::string_view kEraseFromScreenStart = "\x1b[1J";
 // What the picture is drawn with, whatever another program left set: no
 // character attributes, ASCII in G0 and G0 in use, no scroll region, origin
 // mode off, insert mode off. Autowrap is left as it was found.

@@ -1,17 +1,19 @@
 // How often the whole window is written over, so that what another program
-// wrote to the terminal meanwhile (a message, a clear, a reset) goes: every
-// kRepairIntervalTicks ticks, with the first frame after them that changes
-// the screen anyway, so that it costs no write and no wake-up of its own.
+// wrote to the terminal meanwhile (a message, a clear, the cursor shown)
+// goes: every kRepairIntervalTicks ticks, with the first frame after them
+// that changes the screen anyway, so that it costs no write and no wake-up
+// of its own.
 #pragma once
 
 #include <cstdint>
 
 namespace rumo {
 
-// Half a pass of the choreography (3,572 ticks), 30 s at the default pace:
-// with the wait for a frame that changes the screen, what another program
-// wrote is gone within a pass.
-inline constexpr std::uint32_t kRepairIntervalTicks = 1800;
+// 55 s at the default pace: with the longest wait for a frame that changes
+// the screen, about four seconds in a window that shows the whole picture,
+// what another program wrote is gone within a pass of the choreography
+// (3,572 ticks), and a pass holds one repair, two at most.
+inline constexpr std::uint32_t kRepairIntervalTicks = 3300;
 
 class RepairSchedule {
  public:

@@ -153,37 +153,59 @@ void ScreenUpdate::append_row(const ScreenRecord& record, int row, ScreenRecord:
 void ScreenUpdate::append_window(const ScreenRecord& record, const PicturePlacement& placement, TextEncoder& encoder,
                                  OutputBuffer& out) {
   constexpr int kRows = ScreenRecord::kRows;
+  // Fewer blank columns than this before a row's text are written as blanks,
+  // more are erased, which takes a move and a few bytes.
+  constexpr std::int64_t kShortestErasedLead = 6;
   out.append(kDrawingModes);
   append_cursor_mode(record, out);
   // A window that does not say its size counts as the picture's.
   const std::int64_t rows = placement.rows() > 0 ? placement.rows() : kRows;
   const std::int64_t cols = placement.cols() > 0 ? placement.cols() : ScreenRecord::kCols;
-  const std::int64_t left = placement.window_col(1) - 1;  // the blank columns before the picture
-  for (std::int64_t window_row = 1; window_row <= rows; ++window_row) {
-    const std::int64_t row = window_row - placement.window_row(0);
-    // The window column after the cells sent.
-    std::int64_t end = 0;
-    if (row >= 1 && row <= kRows) {
-      const auto r = static_cast<int>(row);
-      const std::string_view cells = record.row(r);
-      if (const std::size_t last = cells.find_last_not_of(' '); last != std::string_view::npos) {
-        if (left > 0) {
-          out.append(CursorPosition(window_row, left).bytes());
-          out.append(kEraseFromLineStart);
-        }
-        end = send(record, r, 1, static_cast<int>(last) + 1, placement, encoder, out);
-      }
-      const auto halves = record.second_halves(r);
-      std::copy(cells.begin(), cells.end(), shown_[static_cast<std::size_t>(r - 1)].begin());
-      std::copy(halves.begin(), halves.end(), shown_halves_[static_cast<std::size_t>(r - 1)].begin());
+  const std::int64_t above = placement.window_row(1) - 1;
+  if (above > 0) {
+    out.append(CursorPosition(above, cols).bytes());
+    out.append(kEraseFromScreenStart);
+  }
+  // The first of the window's rows that is blank from its first column on,
+  // and all those after it up to the next that shows text.
+  std::int64_t blank_from = above + 1;
+  for (int row = 1; row <= kRows && placement.window_row(row) <= rows; ++row) {
+    const std::string_view cells = record.row(row);
+    const auto halves = record.second_halves(row);
+    std::copy(cells.begin(), cells.end(), shown_[static_cast<std::size_t>(row - 1)].begin());
+    std::copy(halves.begin(), halves.end(), shown_halves_[static_cast<std::size_t>(row - 1)].begin());
+    const std::size_t last = cells.find_last_not_of(' ');
+    if (last == std::string_view::npos) continue;
+    const std::size_t first = cells.find_first_not_of(' ');
+    const SjisText text = cells.substr(first, last - first + 1);
+    const int first_col = static_cast<int>(first) + 1;
+    const PicturePlacement::Fit fit = placement.fitting(text, row, first_col);
+    if (fit.bytes + fit.blanks == 0) continue;
+    const std::int64_t window_row = placement.window_row(row);
+    for (; blank_from < window_row; ++blank_from) {
+      out.append(CursorPosition(blank_from, 1).bytes());
+      out.append(kEraseToLineEnd);
     }
-    if (end == 0) {
+    // The blank columns before the text, then the text as it fits, then
+    // what is left of the line erased, but after a cell in the last column,
+    // which the erase would take.
+    const std::int64_t lead = placement.window_col(first_col) - 1;
+    if (lead >= kShortestErasedLead) {
+      out.append(CursorPosition(window_row, lead).bytes());
+      out.append(kEraseFromLineStart);
+      out.append(" ");
+    } else {
       out.append(CursorPosition(window_row, 1).bytes());
-      out.append(kEraseToLineEnd);
-    } else if (end <= cols) {
-      // Not after a cell in the last column, which the erase would take.
-      out.append(kEraseToLineEnd);
+      out.append(std::string_view("      ").substr(0, static_cast<std::size_t>(lead)));
     }
+    encoder.append(text.substr(0, fit.bytes), out);
+    for (std::size_t i = 0; i < fit.blanks; ++i) out.append(" ");
+    if (lead + static_cast<std::int64_t>(fit.bytes + fit.blanks) < cols) out.append(kEraseToLineEnd);
+    blank_from = window_row + 1;
+  }
+  if (blank_from <= rows) {
+    out.append(CursorPosition(blank_from, 1).bytes());
+    out.append(kEraseToScreenEnd);
   }
 }
 
