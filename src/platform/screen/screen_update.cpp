@@ -27,20 +27,18 @@ void ScreenUpdate::forget(ScreenRecord& record) {
   record.all_written();
 }
 
-[[gnu::always_inline]] inline std::int64_t ScreenUpdate::send(const ScreenRecord& record, int row, int first, int last,
-                                                              const PicturePlacement& placement, TextEncoder& encoder,
-                                                              OutputBuffer& out) {
+[[gnu::always_inline]] inline void ScreenUpdate::send(const ScreenRecord& record, int row, int first, int last,
+                                                      const PicturePlacement& placement, TextEncoder& encoder,
+                                                      OutputBuffer& out) {
   const SjisText text =
       record.row(row).substr(static_cast<std::size_t>(first - 1), static_cast<std::size_t>(last - first + 1));
   const PicturePlacement::Fit fit = placement.fitting(text, row, first);
-  if (fit.bytes + fit.blanks == 0) return 0;
-  const std::int64_t col = placement.window_col(first);
-  out.append(CursorPosition(placement.window_row(row), col).bytes());
+  if (fit.bytes + fit.blanks == 0) return;
+  out.append(CursorPosition(placement.window_row(row), placement.window_col(first)).bytes());
   encoder.append(text.substr(0, fit.bytes), out);
   // Where the window's edge cuts a character, the cells up to it go blank,
   // as a repaint of the record shows them.
   for (std::size_t i = 0; i < fit.blanks; ++i) out.append(" ");
-  return col + static_cast<std::int64_t>(fit.bytes + fit.blanks);
 }
 
 inline void ScreenUpdate::append_cursor_mode(const ScreenRecord& record, OutputBuffer& out) {

@@ -1,9 +1,8 @@
 // What a terminal shows of the picture, and the bytes that bring it to what
 // the record holds: only the cells that differ, each run of them after one
 // cursor move, a short stretch of unchanged cells between two runs sent
-// along where that takes fewer bytes than another move. A cell differs in
-// its byte or in being the second half of a character, and a run covers
-// whole characters of what is shown as well as of the record, so that the
+// along where that takes fewer bytes than another move. A run covers whole
+// characters of what is shown as well as of the record, so that the
 // terminal never blanks half of one on its own. A repaint is the same
 // against a cleared terminal; a repair writes every cell of the window over
 // instead, with no clear. Nothing is sent for a record that shows what the
@@ -61,10 +60,9 @@ class ScreenUpdate {
   void append_window(const ScreenRecord& record, const PicturePlacement& placement, TextEncoder& encoder,
                      OutputBuffer& out);
   // The cells from `first` to `last` of the picture's `row`, as they fit
-  // the window, after a cursor move to the first; the window column after
-  // the last cell sent, or 0 when nothing was.
-  static std::int64_t send(const ScreenRecord& record, int row, int first, int last, const PicturePlacement& placement,
-                           TextEncoder& encoder, OutputBuffer& out);
+  // the window, after a cursor move to the first.
+  static void send(const ScreenRecord& record, int row, int first, int last, const PicturePlacement& placement,
+                   TextEncoder& encoder, OutputBuffer& out);
 
   std::array<std::array<char, ScreenRecord::kCols>, ScreenRecord::kRows> shown_;
   std::array<std::array<bool, ScreenRecord::kCols>, ScreenRecord::kRows> shown_halves_;
