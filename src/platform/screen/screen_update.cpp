@@ -148,8 +148,9 @@ void ScreenUpdate::append_row(const ScreenRecord& record, int row, ScreenRecord:
   std::copy(second_half.begin() + index(from), second_half.begin() + to, shown_half.begin() + index(from));
 }
 
-void ScreenUpdate::append_window(const ScreenRecord& record, const PicturePlacement& placement, TextEncoder& encoder,
-                                 OutputBuffer& out) {
+// Once in a while: kept small rather than fast.
+[[gnu::cold]] void ScreenUpdate::append_window(const ScreenRecord& record, const PicturePlacement& placement,
+                                               TextEncoder& encoder, OutputBuffer& out) {
   constexpr int kRows = ScreenRecord::kRows;
   // Fewer blank columns than this before a row's text are written as blanks,
   // more are erased, which takes a move and a few bytes.
