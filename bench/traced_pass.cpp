@@ -64,7 +64,8 @@ std::vector<TracedCall> calls_of(std::string_view log, const std::string& progra
     const std::size_t blank = line.find(' ');
     if (blank == std::string_view::npos) continue;
     const std::string who(line.substr(0, blank));
-    line.remove_prefix(blank + 1);
+    // strace lines the calls up after the process ids.
+    line.remove_prefix(std::min(line.find_first_not_of(' ', blank), line.size()));
     if (pid.empty()) {
       if (line.starts_with(exec) && result_of(line) == 0) pid = who;
       continue;
