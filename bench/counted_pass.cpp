@@ -99,6 +99,8 @@ CountedPass count_pass(std::string_view stream, std::span<const WriteRecord> wri
   const WriteRecord& last = writes[marker_writes[kPassEndMarker]];
   pass.ppolls = last.ppolls_before - first.ppolls_before;
   pass.wake_ups = static_cast<std::size_t>(last.switches_before - first.switches_before);
+  pass.first_write = marker_writes.front();
+  pass.last_write = marker_writes[kPassEndMarker];
   return pass;
 }
 

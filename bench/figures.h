@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -93,6 +94,20 @@ struct CountedPass {
   std::size_t repaints = 0;        // screen clears sent
   std::size_t ppolls = 0;
   std::size_t wake_ups = 0;  // voluntary context switches
+  // The writes, counted from 0, after which the pass begins (left out) and
+  // ends (counted).
+  std::size_t first_write = 0;
+  std::size_t last_write = 0;
+};
+
+// Every system call rumo makes over a whole pass, by kind, from a run
+// traced by strace beside the counted ones, on a terminal that is rumo's
+// controlling one or on one that is not. Traced, not timed.
+struct TracedPass {
+  bool controlling = true;
+  CountedPass pass;  // its stream, as the counted runs' is read
+  std::map<std::string, std::size_t> calls;
+  std::size_t size_reads = 0;  // of the window's size: ioctl TIOCGWINSZ
 };
 
 struct PacedFigures {
@@ -101,6 +116,9 @@ struct PacedFigures {
   // run that could not be counted says why instead.
   std::vector<CountedPass> counted;
   std::vector<std::string> counting_failures;
+  // Traced runs, when strace was given, on a controlling terminal and not.
+  std::vector<TracedPass> traced;
+  std::vector<std::string> tracing_failures;
   // The peers every run has beside it: bench/sleep_loop ticking at rumo's
   // pace, measured as rumo is, and the same program idle.
   TickPeriodFigures sleep_loop_ticks;
@@ -108,9 +126,11 @@ struct PacedFigures {
 };
 
 // runs sessions of rumo side by side, with the peers of PacedFigures and,
-// when `counted`, as many counted runs, for at least min_seconds and until
-// each rumo has shown a whole pass.
-PacedFigures measure_paced(const std::string& rumo, int runs, double min_seconds, bool counted);
+// when `counted`, as many counted runs, and the traced ones where `strace`
+// is not empty, for at least min_seconds and until each rumo has shown a
+// whole pass.
+PacedFigures measure_paced(const std::string& rumo, int runs, double min_seconds, bool counted,
+                           const std::string& strace);
 
 struct KeyLatency {
   std::vector<double> latencies;  // seconds from the key to the clearing

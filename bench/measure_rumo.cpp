@@ -2,12 +2,13 @@
 // prints one table of what it costs the machine and the terminal.
 //
 //   measure_rumo --rumo PATH [--cmatrix PATH] [--cbonsai PATH] [--valgrind PATH]
-//                [--runs N] [--paced-seconds S] [--drift-minutes M]
+//                [--strace PATH] [--runs N] [--paced-seconds S] [--drift-minutes M]
 //                [--figures NAME,...] [--in-process NAME=VALUE]...
 //
 // --figures picks the measurements, all of them when not given: cpu, bytes,
 // writes, tick-period, key-latency, start-up, unpaced-rate, memory, wake-ups,
-// ppoll, instructions (which needs --valgrind), in-process (the figures
+// ppoll, system-calls (which needs --strace), instructions (which needs
+// --valgrind), in-process (the figures
 // --in-process gives, shown as they are).
 // --in-process takes the figures of the in-process benchmarks:
 // required_bytes_per_pass, tick_allocations, ride_step_allocations, and the
@@ -51,6 +52,7 @@ enum class Figure {
   kMemory,
   kWakeUps,
   kPpolls,
+  kSystemCalls,
   kInstructions,
   kInProcess
 };
@@ -72,6 +74,7 @@ constexpr FigureName kFigureNames[] = {
     {Figure::kMemory, "memory", "memory"},
     {Figure::kWakeUps, "wake-ups", "wake-ups"},
     {Figure::kPpolls, "ppoll", "ppoll"},
+    {Figure::kSystemCalls, "system-calls", "system calls"},
     {Figure::kInstructions, "instructions", "instructions"},
     {Figure::kInProcess, "in-process", "scene alone"},
 };
@@ -138,14 +141,18 @@ constexpr double kMaxDrift = 0.002;  // seconds
 constexpr double kMaxMemoryOverIdlePeer = 1.0;  // MiB
 
 // The figures the paced runs give.
-constexpr Figure kPacedFigures[] = {Figure::kBytes,  Figure::kWrites,  Figure::kTickPeriod,
-                                    Figure::kMemory, Figure::kWakeUps, Figure::kPpolls};
+constexpr Figure kPacedFigures[] = {Figure::kBytes,   Figure::kWrites, Figure::kTickPeriod, Figure::kMemory,
+                                    Figure::kWakeUps, Figure::kPpolls, Figure::kSystemCalls};
 // Those of them that take the counted runs.
-constexpr Figure kCountedFigures[] = {Figure::kBytes, Figure::kWrites, Figure::kWakeUps, Figure::kPpolls};
+constexpr Figure kCountedFigures[] = {Figure::kBytes, Figure::kWrites, Figure::kWakeUps, Figure::kPpolls,
+                                      Figure::kSystemCalls};
 
 constexpr const char* kTermsNote =
     "wake-up: rumo woken from a sleep (a voluntary context switch); idle tick: one that changes nothing on the "
     "screen, run early, without a sleep";
+constexpr const char* kTracedNote =
+    "traced: from two runs beside the paced ones under strace, one on a terminal that is rumo's controlling one, one "
+    "in a session with no controlling terminal (setsid), each pass found by its writes as in the counted runs";
 constexpr const char* kCountedNote =
     "counted: from runs beside the paced ones with a call counter preloaded into rumo, each write read as a tick's "
     "end; floor: for each run of changed cells a cursor move and its text, runs fewer than 5 cells apart joined";
@@ -155,6 +162,7 @@ struct Options {
   std::string cmatrix;
   std::string cbonsai;
   std::string valgrind;
+  std::string strace;
   int runs = 3;
   double paced_seconds = 62;
   std::set<Figure> figures;
@@ -164,7 +172,7 @@ struct Options {
 [[noreturn]] void usage(const std::string& problem) {
   std::cerr << "measure_rumo: " << problem << "\n"
             << "usage: measure_rumo --rumo PATH [--cmatrix PATH] [--cbonsai PATH] [--valgrind PATH]\n"
-            << "       [--runs N] [--paced-seconds S] [--drift-minutes M]\n"
+            << "       [--strace PATH] [--runs N] [--paced-seconds S] [--drift-minutes M]\n"
             << "       [--figures NAME,...] [--in-process NAME=VALUE]...\n"
             << "figures: " << figure_options() << "\n";
   std::exit(2);
@@ -196,6 +204,8 @@ Options parse(int argc, char** argv) {
       options.cbonsai = value;
     } else if (flag == "--valgrind") {
       options.valgrind = value;
+    } else if (flag == "--strace") {
+      options.strace = value;
     } else if (flag == "--runs") {
       options.runs = std::max(1, std::atoi(value.c_str()));
     } else if (flag == "--paced-seconds") {
@@ -391,6 +401,44 @@ void add_bytes_over_floor(ResultTable& table, const Paced& paced) {
                      [](const CountedPass& pass) { return count(pass.floor_bytes); }, kMaxBytesOverFloor, "B"});
 }
 
+// What the window's size is read with costs a system call: where SIGWINCH
+// tells of a resize there is no need for one, and where none comes (the
+// terminal is not rumo's controlling one) one before a frame goes out is
+// enough.
+constexpr std::size_t kMostSizeReadsPerChangingTick = 1;
+
+void add_system_calls(ResultTable& table, const Paced& paced) {
+  const std::string name = label(Figure::kSystemCalls);
+  const auto where = [](const TracedPass& traced) {
+    return std::string(traced.controlling ? "on rumo's controlling terminal" : "on one that is not rumo's controlling");
+  };
+  if (paced.figures.traced.empty()) {
+    const std::string why = paced.options.strace.empty() ? " (strace not installed)" : "";
+    table.add(name, "window size reads of a pass, traced", "n/a", "0 / <= 1 a changing tick" + why, std::nullopt);
+    return;
+  }
+  for (const TracedPass& traced : paced.figures.traced) {
+    std::vector<std::pair<std::string, std::size_t>> kinds(traced.calls.begin(), traced.calls.end());
+    std::ranges::sort(kinds, std::greater{}, &std::pair<std::string, std::size_t>::second);
+    std::size_t all = 0;
+    for (const auto& [kind, calls] : kinds) all += calls;
+    table.add(
+        name,
+        "system calls of a pass, traced, " + where(traced) + " (" + of(traced.pass.changing_ticks) + " changing ticks)",
+        of(all), "-", std::nullopt);
+    for (const auto& [kind, calls] : kinds) table.add(name, "  " + kind, of(calls), "-", std::nullopt);
+    if (traced.controlling) {
+      table.add(name, "window size reads (ioctl TIOCGWINSZ) of that pass: SIGWINCH tells of a resize",
+                of(traced.size_reads), "0", traced.size_reads == 0);
+    } else {
+      const double most = count(traced.pass.changing_ticks * kMostSizeReadsPerChangingTick);
+      table.add(name, "window size reads (ioctl TIOCGWINSZ) of that pass: none tells of a resize",
+                of(traced.size_reads), "<= " + fixed(most, 0) + " (1 a changing tick)",
+                count(traced.size_reads) <= most);
+    }
+  }
+}
+
 std::string period_text(double period) {
   const double off = (period - kPeriod) / kPeriod * 100;
   return fixed(period * 1e3, 4, "ms") + " (" + (off >= 0 ? "+" : "") + fixed(off, 3, "%") + ")";
@@ -456,14 +504,17 @@ void add_ending(ResultTable& table, const Paced& paced) {
 void add_paced(ResultTable& table, const Options& options) {
   const bool counted =
       std::ranges::any_of(kCountedFigures, [&options](Figure figure) { return options.figures.contains(figure); });
-  const PacedFigures figures = measure_paced(options.rumo, options.runs, options.paced_seconds, counted);
+  const PacedFigures figures =
+      measure_paced(options.rumo, options.runs, options.paced_seconds, counted,
+                    options.figures.contains(Figure::kSystemCalls) ? options.strace : std::string());
   const std::string median =
       figures.runs.size() == 1 ? "one run" : "median of " + of(figures.runs.size()) + " side by side";
   const Paced paced{options, figures, median};
   const std::pair<Figure, void (*)(ResultTable&, const Paced&)> adders[] = {
-      {Figure::kWakeUps, add_wake_ups},       {Figure::kPpolls, add_ppolls}, {Figure::kBytes, add_bytes},
-      {Figure::kBytes, add_bytes_over_floor}, {Figure::kWrites, add_writes}, {Figure::kTickPeriod, add_tick_period},
-      {Figure::kMemory, add_memory},
+      {Figure::kWakeUps, add_wake_ups}, {Figure::kPpolls, add_ppolls},
+      {Figure::kBytes, add_bytes},      {Figure::kBytes, add_bytes_over_floor},
+      {Figure::kWrites, add_writes},    {Figure::kTickPeriod, add_tick_period},
+      {Figure::kMemory, add_memory},    {Figure::kSystemCalls, add_system_calls},
   };
   for (const auto& [figure, add] : adders) {
     if (options.figures.contains(figure)) add(table, paced);
@@ -472,6 +523,8 @@ void add_paced(ResultTable& table, const Options& options) {
   if (!counted) return;
   table.note(std::string(kCountedNote) + "; medians of " + of(figures.counted.size()));
   for (const std::string& failure : figures.counting_failures) table.note("a run not counted: " + failure);
+  if (!figures.traced.empty() || !figures.tracing_failures.empty()) table.note(kTracedNote);
+  for (const std::string& failure : figures.tracing_failures) table.note("a run not traced: " + failure);
 }
 
 void add_key_latency(ResultTable& table, const Options& options, const std::string& key_name, const std::string& key,

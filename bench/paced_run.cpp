@@ -12,6 +12,7 @@
 #include "counted_pass.h"
 #include "figures.h"
 #include "screen_markers.h"
+#include "traced_pass.h"
 
 namespace rumo_bench {
 
@@ -63,7 +64,8 @@ PacedRun paced_run_figures(const ChildSession& session, const std::vector<Hit>& 
 
 }  // namespace
 
-PacedFigures measure_paced(const std::string& rumo, int runs, double min_seconds, bool counted) {
+PacedFigures measure_paced(const std::string& rumo, int runs, double min_seconds, bool counted,
+                           const std::string& strace) {
   SessionOptions options;
   options.env = rumo_environment();
   options.answer_width = kProbeAnswerWidth;
@@ -81,6 +83,12 @@ PacedFigures measure_paced(const std::string& rumo, int runs, double min_seconds
     counted_runs.push_back(std::make_unique<CountedRun>(rumo, options));
     all.push_back(&counted_runs.back()->session());
   }
+  std::vector<std::unique_ptr<TracedRun>> traced_runs;
+  for (bool controlling : {true, false}) {
+    if (!counted || strace.empty()) break;
+    traced_runs.push_back(std::make_unique<TracedRun>(strace, rumo, options, controlling));
+    all.push_back(&traced_runs.back()->session());
+  }
   SessionOptions sleep_loop_options;
   sleep_loop_options.args = {std::to_string(static_cast<int>(kTicksPerSecond))};
   sleep_loop_options.keep_output = false;
@@ -95,7 +103,11 @@ PacedFigures measure_paced(const std::string& rumo, int runs, double min_seconds
   // The passes as the screens show them, and the wake-ups read as soon as
   // the read that brought a marker returns.
   std::vector<ScreenMarkers> markers(sessions.size(), ScreenMarkers(kPassMarker));
-  std::vector<ScreenMarkers> counted_markers(counted_runs.size(), ScreenMarkers(kPassMarker));
+  std::vector<ScreenMarkers> counted_markers(counted_runs.size() + traced_runs.size(), ScreenMarkers(kPassMarker));
+  // The counted runs' sessions, then the traced ones'.
+  std::vector<ChildSession*> counted_sessions;
+  for (auto& run : counted_runs) counted_sessions.push_back(&run->session());
+  for (auto& run : traced_runs) counted_sessions.push_back(&run->session());
   std::vector<std::vector<long>> switches(sessions.size());
   auto sample_switches = [&] {
     for (std::size_t i = 0; i < sessions.size(); ++i) {
@@ -104,7 +116,7 @@ PacedFigures measure_paced(const std::string& rumo, int runs, double min_seconds
         switches[i].push_back(sessions[i]->voluntary_context_switches());
       }
     }
-    for (std::size_t i = 0; i < counted_runs.size(); ++i) counted_markers[i].update(counted_runs[i]->session());
+    for (std::size_t i = 0; i < counted_sessions.size(); ++i) counted_markers[i].update(*counted_sessions[i]);
   };
   const double started = monotonic_seconds();
   pump(all, started + min_seconds, [&sample_switches] {
@@ -122,7 +134,7 @@ PacedFigures measure_paced(const std::string& rumo, int runs, double min_seconds
 
   const double key_sent_at = monotonic_seconds();
   for (auto& session : sessions) session->write("x");
-  for (auto& run : counted_runs) run->session().write("x");
+  for (ChildSession* session : counted_sessions) session->write("x");
   PacedFigures figures;
   sleep_loop.finish(SIGTERM, std::chrono::seconds(1));
   std::vector<double> times;
@@ -136,14 +148,21 @@ PacedFigures measure_paced(const std::string& rumo, int runs, double min_seconds
     markers[i].update(*sessions[i]);
     figures.runs.push_back(paced_run_figures(*sessions[i], markers[i].hits(), switches[i], key_sent_at, exit));
   }
-  for (auto& run : counted_runs) {
-    run->session().finish(0, std::chrono::seconds(2));
-    try {
-      figures.counted.push_back(run->count());
-    } catch (const std::exception& error) {
-      figures.counting_failures.push_back(error.what());
+  // Each run's pass, or why it has none.
+  const auto count = [](auto& each_run, auto& passes, std::vector<std::string>& failures,
+                        std::chrono::milliseconds to_end) {
+    for (auto& run : each_run) {
+      run->session().finish(0, to_end);
+      try {
+        passes.push_back(run->count());
+      } catch (const std::exception& error) {
+        failures.push_back(error.what());
+      }
     }
-  }
+  };
+  count(counted_runs, figures.counted, figures.counting_failures, std::chrono::seconds(2));
+  // strace writes the end of its log as it ends.
+  count(traced_runs, figures.traced, figures.tracing_failures, std::chrono::seconds(10));
   return figures;
 }
 

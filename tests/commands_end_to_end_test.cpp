@@ -1,6 +1,7 @@
 // Keys that hand the terminal to another program, and the command line, with
 // the real rumo in a real terminal emulator.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 
 #include <filesystem>
@@ -58,6 +59,33 @@ class HandOver : public ::testing::Test {
   std::string bin_ = root_ + "/bin";
   std::string out_ = root_;
 };
+
+// A command that leaves reverse video, the line-drawing set, a scroll region
+// from row 5, origin mode and insert mode set: the picture comes back in its
+// place, in ASCII and with no attribute.
+TEST_F(HandOver, ACommandsModesAreNotThePictures) {
+  TmuxOptions with_modes =
+      options({"printf '\\033[7m\\033(0\\033[5;20r\\033[?6h\\033[4h'; : > " + shell_quote(out_ + "/ran")});
+  for (const auto& [name, value] : pinned_clock()) with_modes.env[name] = value;
+  TmuxSession session(with_modes);
+  ASSERT_TRUE(first_frame_is_up(session.wait_for_screen(first_frame_is_up)));
+  session.send_keys({"x"});
+  // The star line drawn only when the scene is set up, the clock line and
+  // the strips, each on its own row.
+  const std::string star_line = launch_scene().rows()[3];
+  const auto in_place = [&](const std::vector<std::string>& s) {
+    return scene_is_showing(s) && s[3] == star_line && s[0].starts_with("1995/4/7");
+  };
+  const auto back =
+      session.wait_for_screen([&](const auto& s) { return std::filesystem::exists(out_ + "/ran") && in_place(s); });
+  EXPECT_TRUE(in_place(back)) << joined(back);
+  for (const std::string& line : session.screen_with_attributes()) {
+    EXPECT_EQ(line.find('\x1b'), std::string::npos) << shell_quote(line);
+  }
+  EXPECT_TRUE(session.running());
+  session.signal_rumo(SIGTERM);
+  EXPECT_EQ(session.wait_for_exit(), 128 + SIGTERM);
+}
 
 struct EscapeKey {
   const char* name;

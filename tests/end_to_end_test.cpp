@@ -247,6 +247,40 @@ TEST(Repaint, AfterTheWindowIsWipedFromOutsideAndResized) {
   EXPECT_EQ(session.wait_for_exit(), 0);
 }
 
+// Another program wipes the window, larger than the picture, writes into
+// it and shows the cursor, and nothing tells rumo: within about a pass (a
+// few seconds at this pace) the picture is whole again in the middle, what
+// the other program wrote is gone and the cursor hidden.
+TEST(Repair, WhatAnotherProgramWritesIsGoneWithNoRepaintAskedFor) {
+  TmuxOptions options;
+  options.env = pinned_clock();
+  options.env["RUMO_TICKS_PER_SECOND"] = "1000";
+  options.width = 120;
+  options.height = 40;
+  TmuxSession session(options);
+  const std::vector<std::string> launch = launch_scene(ScreenPicture(40, 120, 7, 20)).rows();
+  // The second star line, drawn only when the scene is set up, and nothing
+  // outside the picture's rows.
+  const auto whole = [&](const std::vector<std::string>& screen) {
+    if (screen.size() != 40 || screen[10] != launch[10] || screen[7].find("1995/4/7") == std::string::npos) {
+      return false;
+    }
+    for (std::size_t row = 0; row < screen.size(); ++row) {
+      if (screen[row].find("GARBAGE") != std::string::npos) return false;
+      if ((row < 7 || row >= 32) && !screen[row].empty()) return false;
+    }
+    return true;
+  };
+  ASSERT_TRUE(comes_to(session, whole)) << joined(session.screen());
+  session.write_from_outside("\x1b[2J\x1b[H\x1b[?25hGARBAGE-FROM-OUTSIDE\x1b[14;30HMORE-GARBAGE");
+  ASSERT_TRUE(
+      comes_to(session, [](const auto& s) { return s.size() > 13 && s[13].find("GARBAGE") != std::string::npos; }));
+  EXPECT_TRUE(comes_to(session, whole, seconds(30))) << joined(session.screen());
+  EXPECT_FALSE(session.cursor_visible());
+  session.send_keys({"x"});
+  EXPECT_EQ(session.wait_for_exit(), 0);
+}
+
 TEST(Repaint, NoneWhileACommandHasTheScreen) {
   TmuxOptions options = slow_run();
   options.env["COMSPEC"] = "/bin/sh";

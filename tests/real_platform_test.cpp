@@ -303,10 +303,12 @@ TEST(RealPlatform, SigtstpGivesTheTerminalBackAndTakesItAgainAfter) {
   ASSERT_TRUE(child.read_until("ready"));
   const std::size_t mark = child.output().size();
   // The child leads a session of its own, where the kernel discards the stop
-  // itself; what shows is the terminal given back and taken again.
+  // itself; what shows is the terminal given back and taken again, and the
+  // picture drawn again with the modes it is drawn with.
   child.signal(SIGTSTP);
-  ASSERT_TRUE(
-      child.read_until(std::string(kGiveBackBytes) + std::string(kTakeBytes) + std::string(kClearScreen), mark));
+  ASSERT_TRUE(child.read_until(
+      std::string(kGiveBackBytes) + std::string(kTakeBytes) + std::string(kDrawingModes) + std::string(kClearScreen),
+      mark));
   EXPECT_TRUE(is_raw(child.settings()));
   child.write("q");
   EXPECT_TRUE(exited_with(child.wait_exit(), 0));

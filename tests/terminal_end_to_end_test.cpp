@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "japanese_locales.h"
+#include "platform/screen/escape_sequences.h"
 #include "platform/screen/width_probe.h"
 #include "platform/startup/command_line.h"
 #include "platform/startup/shown_safely.h"
@@ -186,7 +187,10 @@ TEST_P(AmbiguousWidth, IsToldInsteadOfAskedAndDrawsAsTheAnswersWould) {
   const std::size_t after_probe = probed.find(cleanup);
   ASSERT_NE(after_probe, std::string::npos);
   const std::string scene = probed.substr(after_probe + cleanup.size());
-  const std::string drawn = told_rumo.output().substr(kTakeBytes.size());
+  // The told one sets the modes it draws with first; the asked one, before
+  // the probe's cleanup.
+  ASSERT_EQ(told_rumo.output().substr(kTakeBytes.size(), kDrawingModes.size()), kDrawingModes);
+  const std::string drawn = told_rumo.output().substr(kTakeBytes.size() + kDrawingModes.size());
   const std::size_t end = std::min(scene.find(saddle), drawn.find(saddle));
   EXPECT_EQ(drawn.substr(0, end), scene.substr(0, end));
   EXPECT_TRUE(ends_by_sigterm(told_rumo));

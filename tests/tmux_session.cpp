@@ -160,6 +160,10 @@ std::string TmuxSession::tmux(const std::string& arguments) const {
 
 std::vector<std::string> TmuxSession::screen() const { return lines_of(tmux("capture-pane -p -t main")); }
 
+std::vector<std::string> TmuxSession::screen_with_attributes() const {
+  return lines_of(tmux("capture-pane -p -e -t main"));
+}
+
 std::string TmuxSession::row(int row) const {
   const auto lines = screen();
   return row >= 1 && row <= static_cast<int>(lines.size()) ? lines[row - 1] : std::string();
@@ -253,7 +257,11 @@ std::string TmuxSession::pane_tty() const {
   return tty;
 }
 
-void TmuxSession::wipe() const { std::ofstream(pane_tty()) << "\x1b[H\x1b[2J" << std::flush; }
+void TmuxSession::wipe() const { write_from_outside("\x1b[H\x1b[2J"); }
+
+void TmuxSession::write_from_outside(const std::string& bytes) const {
+  std::ofstream(pane_tty()) << bytes << std::flush;
+}
 
 std::pair<int, int> TmuxSession::cursor() const {
   std::istringstream in(tmux("display -p -t main '#{cursor_y} #{cursor_x}'"));

@@ -42,6 +42,9 @@ class TmuxSession {
 
   // The visible screen, one line per row, trailing blanks kept off.
   std::vector<std::string> screen() const;
+  // The same with the escape sequences of the character attributes that
+  // the cells have, none where they have none.
+  std::vector<std::string> screen_with_attributes() const;
   std::string row(int row) const;  // 1-based
   // Waits until `done` holds for the screen, or the deadline passes; returns
   // the last screen either way.
@@ -68,6 +71,8 @@ class TmuxSession {
   // Clears the pane's screen from outside, as another program writing to the
   // terminal would.
   void wipe() const;
+  // Writes to the pane's terminal from outside, as another program would.
+  void write_from_outside(const std::string& bytes) const;
 
   // Waits for rumo to end; its exit status as the shell reports it
   // (128 + n for signal n), or nothing when it is still running at the deadline.

@@ -96,8 +96,8 @@ PlatformServices::KeyLook RealPlatform::look_for_key(bool break_checking) {
     switch (key.kind) {
       case KeyInput::Key::Kind::kKey:
         // Acted on at once: what it draws goes out now, whatever turn the
-        // ticks run ahead of.
-        pacing_.restart();
+        // ticks run ahead of, with the clock of now.
+        restart_pace();
         return {KeyLook::Kind::kKey, key.code};
       case KeyInput::Key::Kind::kNone:
         return {KeyLook::Kind::kNone};
@@ -210,7 +210,7 @@ void RealPlatform::run_interpreter(const char* interpreter, SjisText command) {
   take_terminal();
   signals_.restore_interrupts();
   if (pacing_.paced()) allow_timer_slack_ns(kTickSlackNs);
-  pacing_.restart();
+  restart_pace();
   signals_.clear_break_flag();
 }
 
@@ -237,32 +237,41 @@ void RealPlatform::wait_for_command(RunningCommand& command) {
 // --- pacing and waiting ---------------------------------------------------------
 
 // Both waits watch the keyboard: what is typed meanwhile is read as it comes
-// and ends the wait, so that the tick acts on it at once.
+// and ends the wait, so that the tick acts on it at once. A key, a resize, a
+// continue or a step of the wall clock ends them too: the tick begins then,
+// on a schedule that starts again, and reads the clock of then, so that no
+// frame drawn ahead of its turn with the clock as it was goes out on its own.
 void RealPlatform::pace_tick() {
-  if (terminal_.taken()) screen().end_frame();
+  if (terminal_.taken()) {
+    if (repairs_.tick_ended()) screen().repair_with_next_change();
+    screen().end_frame();
+  }
   const bool changed = screen().take_changed();
-  const std::int64_t now = clock_.monotonic_ns();
-  const PaceStep step = pacing_.next(now, changed);
-  if (step.send_at > now) wait_for_keys(step.send_at);
-  if (changed) {
+  std::int64_t now = clock_.monotonic_ns();
+  PaceStep step = pacing_.next(now, changed);
+  if (step.send_at > now) now = wait_for_keys(step.send_at);
+  if (changed && !pacing_.restart_pending()) {
     follow_unsignalled_resize();
     send_drawn();
+    now = clock_.monotonic_ns();
   }
-  const std::int64_t begun = clock_.monotonic_ns();
-  if (step.start_at > begun) {
-    wait_for_keys(step.start_at);
-  } else if (begun - last_look_ns_ >= kKeyLookIntervalNs) {
-    // Ticks that follow one another with no sleep still look at the keys
-    // now and then.
-    wait_for_keys(begun);
-  } else {
-    act_on_signals();
+  if (!pacing_.restart_pending()) {
+    if (step.start_at > now) {
+      now = wait_for_keys(step.start_at);
+    } else if (now - last_look_ns_ >= kKeyLookIntervalNs) {
+      // Ticks that follow one another with no sleep still look at the keys
+      // now and then.
+      now = wait_for_keys(now);
+    } else {
+      act_on_signals();
+    }
   }
-  local_clock_.read_ahead(std::max<std::int64_t>(0, step.due - clock_.monotonic_ns()));
+  if (pacing_.restart_pending()) step = pacing_.next(now, false);
+  local_clock_.read_ahead(pacing_.paced() ? std::max<std::int64_t>(0, step.due - now) : 0);
 }
 
-void RealPlatform::wait_for_keys(std::int64_t deadline_ns) {
-  while (true) {
+std::int64_t RealPlatform::wait_for_keys(std::int64_t deadline_ns) {
+  while (!pacing_.restart_pending()) {
     const WaitResult result = keys_.wait_for_bytes(deadline_ns);
     if (result == WaitResult::kReady || result == WaitResult::kDeadline) break;
     act_on(result, keys_);
@@ -270,6 +279,12 @@ void RealPlatform::wait_for_keys(std::int64_t deadline_ns) {
   last_look_ns_ = clock_.monotonic_ns();
   // What came while the program was busy, and was left recorded there.
   act_on_signals();
+  return last_look_ns_;
+}
+
+void RealPlatform::restart_pace() {
+  pacing_.restart();
+  local_clock_.read_ahead(0);
 }
 
 void RealPlatform::act_on(WaitResult result, const KeyInput& input, bool ending_only) {
@@ -288,6 +303,7 @@ void RealPlatform::act_on(WaitResult result, const KeyInput& input, bool ending_
 }
 
 void RealPlatform::act_on_signals(bool ending_only) {
+  if (!ending_only && waiter_.take_wall_step()) restart_pace();
   while (const int signo = signals_.take_pending(ending_only)) {
     switch (signo) {
       case SIGTSTP:
@@ -299,6 +315,7 @@ void RealPlatform::act_on_signals(bool ending_only) {
       case SIGWINCH:
         place_picture();
         if (terminal_.taken()) repaint();
+        restart_pace();
         break;
       case SIGCHLD:
         break;
@@ -407,7 +424,7 @@ void RealPlatform::suspend() {
     take_terminal();
     repaint();
   }
-  pacing_.restart();
+  restart_pace();
 }
 
 // Continued after a stop this program did not see coming.
@@ -416,7 +433,7 @@ void RealPlatform::resume() {
   if (!terminal_.taken()) return;
   take_terminal();
   repaint();
-  pacing_.restart();
+  restart_pace();
 }
 
 void RealPlatform::place_picture() {

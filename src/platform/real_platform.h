@@ -15,6 +15,7 @@
 #include "platform/process/fd_io.h"
 #include "platform/process/signals.h"
 #include "platform/process/waiter.h"
+#include "platform/screen/repair_schedule.h"
 #include "platform/screen/text_encoder.h"
 #include "platform/screen/text_screen.h"
 #include "platform/startup/start_up.h"
@@ -55,7 +56,10 @@ class RealPlatform final : public PlatformServices {
   // Acts on what ended a wait of the keys other than bytes or its deadline;
   // with `ending_only`, only a signal that ends the program is acted on.
   void act_on(WaitResult result, const KeyInput& input, bool ending_only = false);
-  void wait_for_keys(std::int64_t deadline_ns);
+  // Until the deadline, bytes or a restart of the pace; the time then.
+  std::int64_t wait_for_keys(std::int64_t deadline_ns);
+  // The next tick is due at once, and reads the clock of now.
+  void restart_pace();
   // Sends what was drawn, standard output's part first, until the deadline;
   // false when some is left. Then, but on the way out, acts on the signals
   // that came meanwhile.
@@ -104,6 +108,7 @@ class RealPlatform final : public PlatformServices {
   DescriptorWriter stdout_writer_;
   TerminalOwner terminal_;
   PacingSchedule pacing_;
+  RepairSchedule repairs_;
   LocalClock local_clock_;
   RunningCommand* command_ = nullptr;  // while one runs
   // When a wait last looked at the keys.

@@ -7,6 +7,9 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <deque>
 #include <functional>
 #include <optional>
@@ -244,6 +247,147 @@ TEST(Waits, WhatChangesTheScreenGoesOutWhenItsTickWasDueNotEarlier) {
   EXPECT_EQ(p.screen_bytes(), "frame");
   // The tick after it begins at once.
   EXPECT_EQ(p.clock.monotonic_ns(), due_10);
+}
+
+// The clock line's time: the hour and the minute in two digits each.
+std::string hour_and_minute(int hour, int minute) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%02d:%02d", hour, minute);
+  return text;
+}
+
+// Those of a moment of the wall clock, in local time.
+std::string local_hour_and_minute(std::int64_t seconds) {
+  const auto second = static_cast<time_t>(seconds);
+  tm local{};
+  localtime_r(&second, &local);
+  return hour_and_minute(local.tm_hour, local.tm_min);
+}
+
+// What a tick draws of the clock line, as the scene does it: the time read
+// afresh, drawn at row 1 when it is not what was drawn last.
+void draw_clock_line(Platform& platform, std::string& drawn) {
+  ClockFields now;
+  platform.get_date(now);
+  platform.get_time(now);
+  const std::string text = hour_and_minute(now.hour, now.minute);
+  if (drawn == text) return;
+  drawn = text;
+  platform.bios_locate(1, 1);
+  platform.bios_write(drawn);
+}
+
+// A key read during an idle stretch, whose ticks begin ahead of their turns,
+// is acted on at once: the clock read after it (where the star is drawn
+// with the scene rebuilt after the command) is the clock of now.
+TEST(FramesOfNow, AKeyDuringAnIdleStretchIsActedOnWithTheClockOfNow) {
+  // 10:07:00 UTC; the key comes at 10:07:01.3, and a tick then reads 1.
+  PipedPlatform p({ScriptedClock::kDefaultWall.seconds - 30, 0});
+  const std::int64_t start = p.clock.monotonic_ns();
+  p.clock.at(start + 1300 * kNsPerMs, [&] { p.type("x"); });
+  std::vector<std::uint16_t> keys;
+  while (keys.empty()) keys = p.tick();
+  ASSERT_EQ(p.clock.monotonic_ns(), start + 1300 * kNsPerMs);
+  ClockFields now;
+  p.platform->get_time(now);
+  EXPECT_EQ(now.second, 1);
+}
+
+struct StepCase {
+  const char* name;
+  std::int64_t by_ns;
+};
+
+class WallClockSteps : public ::testing::TestWithParam<StepCase> {};
+
+// The wall clock steps during an idle stretch: set an hour on, or moved on
+// by minutes by a resume from suspend, while the monotonic clock the waits
+// sleep on stood still. The next frame that goes out shows the new time,
+// within a period of the step.
+TEST_P(WallClockSteps, TheNextFrameShowsTheNewTimeWithinAPeriod) {
+  PipedPlatform p;
+  const std::int64_t start = p.clock.monotonic_ns();
+  const std::int64_t step_at = start + 3 * kNsPerSecond + kPeriod / 3;
+  p.clock.step_wall(step_at, GetParam().by_ns);
+  const WallTime wall = p.clock.wall_time();
+  const std::string before = local_hour_and_minute(wall.seconds);
+  const std::string after =
+      local_hour_and_minute(WallTime::normalized(wall.seconds, wall.ns + 4 * kNsPerSecond + GetParam().by_ns).seconds);
+  ASSERT_NE(before, after);
+  std::string drawn;
+  bool showed_before = false;
+  for (int tick = 0; tick < 2000; ++tick) {
+    p.tick();
+    const std::string sent = p.screen_bytes();
+    if (!sent.empty() && p.clock.monotonic_ns() >= step_at) {
+      EXPECT_TRUE(showed_before);
+      EXPECT_NE(sent.find(after), std::string::npos) << ::testing::PrintToString(sent);
+      EXPECT_LE(p.clock.monotonic_ns(), step_at + kPeriod);
+      return;
+    }
+    showed_before |= sent.find(before) != std::string::npos;
+    draw_clock_line(*p.platform, drawn);
+  }
+  ADD_FAILURE() << "nothing went out after the step";
+}
+
+INSTANTIATE_TEST_SUITE_P(Steps, WallClockSteps,
+                         ::testing::Values(StepCase{"AnHourSet", 3600 * kNsPerSecond},
+                                           StepCase{"MinutesOfASuspend", 7 * 60 * kNsPerSecond}),
+                         [](const auto& p) { return std::string(p.param.name); });
+
+// A window of one row shows only the clock line; what the ticks draw below
+// it still goes out on their turns, so that a larger window shows it as it
+// is at once, and what follows goes out at its turns.
+TEST(FramesOfNow, AWindowEnlargedShowsThePictureOfNowAndGoesOn) {
+  const PseudoTerminal terminal;
+  terminal.resize(1, 80);
+  struct Frame {
+    std::int64_t at;
+    std::string bytes;
+  };
+  std::vector<Frame> frames;
+  std::int64_t start = 0;
+  std::int64_t resized_at = 0;
+  {
+    ScriptedClock clock;
+    start = clock.monotonic_ns();
+    resized_at = start + 5 * kNsPerSecond + kPeriod / 3;
+    clock.at(resized_at, [&] {
+      terminal.resize(25, 80);
+      raise(SIGWINCH);
+    });
+    RealPlatform platform(terminal.start_up({terminal.slave(), true, false}), clock, {});
+    for (int tick = 0; clock.monotonic_ns() < resized_at + 25 * kPeriod; ++tick) {
+      platform.pace_tick();
+      frames.push_back({clock.monotonic_ns(), terminal.sent()});
+      // Each tick's number where the one row does not reach.
+      platform.bios_locate(7, 36);
+      platform.bios_write(std::to_string(tick));
+    }
+  }
+  const auto repaint = std::find_if(frames.begin(), frames.end(), [](const Frame& f) {
+    return f.bytes.find(kClearScreen) != std::string::npos && f.bytes.find(kAlternateScreenOn) == std::string::npos;
+  });
+  ASSERT_NE(repaint, frames.end());
+  EXPECT_LE(repaint->at, resized_at + kPeriod);
+  TerminalModel shown(25, 80);
+  shown.write(repaint->bytes.substr(repaint->bytes.rfind(kClearScreen)));
+  const int due_now = static_cast<int>((resized_at - start) / kPeriod);
+  const int drawn = std::atoi(shown.row(7).substr(35).c_str());
+  EXPECT_GE(drawn, due_now - 1) << shown.row(7);
+  EXPECT_LE(drawn, due_now + 1) << shown.row(7);
+  // Then the ticks' frames at their turns, each with the next number, the
+  // first of them due as the picture was drawn again.
+  int frame_count = 0;
+  for (auto frame = repaint + 1; frame != frames.end() && frame_count < 20; ++frame) {
+    if (frame->bytes.empty()) continue;
+    EXPECT_EQ(frame->at, repaint->at + frame_count * kPeriod) << "frame " << frame_count;
+    shown.write(frame->bytes);
+    ++frame_count;
+    EXPECT_EQ(std::atoi(shown.row(7).substr(35).c_str()), drawn + frame_count) << shown.row(7);
+  }
+  EXPECT_EQ(frame_count, 20);
 }
 
 // The platform on a pseudo-terminal of its own; nothing of the test

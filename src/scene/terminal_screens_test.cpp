@@ -14,6 +14,7 @@
 
 #include "platform/fakes/fake_platform.h"
 #include "platform/fakes/terminal_model.h"
+#include "platform/screen/escape_sequences.h"
 #include "scene/choreography.h"
 #include "scene/scene.h"
 
@@ -66,23 +67,25 @@ struct ScreensCase {
 
 class TerminalScreens : public ::testing::TestWithParam<ScreensCase> {};
 
-// The clock runs a second each 60 ticks from 23:59:00, so that the clock
-// line, the twinkling star and the date all change.
+// A second each 60 ticks from 23:59:00, so that the clock line, the
+// twinkling star and the date all change.
+ClockFields from_a_minute_to_midnight(std::uint64_t tick) {
+  const auto second = static_cast<int>(tick / 60);
+  return ClockFields{.year = 1995,
+                     .month = 12,
+                     .day = static_cast<std::uint16_t>(30 + second / 60 / 60 % 2),
+                     .weekday = 7,
+                     .hour = static_cast<std::uint16_t>(23 + second / 3600),
+                     .minute = static_cast<std::uint16_t>((59 + second / 60) % 60),
+                     .second = static_cast<std::uint16_t>(second % 60)};
+}
+
 TEST_P(TerminalScreens, ShowTheRecordAtEveryTicksEnd) {
   const ScreensCase& c = GetParam();
   FakePlatform platform;
   platform.set_ambiguous_width(c.ambiguous_width);
   platform.place_in(c.window);
-  platform.clock = [](std::uint64_t tick) {
-    const auto second = static_cast<int>(tick / 60);
-    return ClockFields{.year = 1995,
-                       .month = 12,
-                       .day = static_cast<std::uint16_t>(30 + second / 60 / 60 % 2),
-                       .weekday = 7,
-                       .hour = static_cast<std::uint16_t>(23 + second / 3600),
-                       .minute = static_cast<std::uint16_t>((59 + second / 60) % 60),
-                       .second = static_cast<std::uint16_t>(second % 60)};
-  };
+  platform.clock = from_a_minute_to_midnight;
   WindowSize window = c.window;
   auto terminal = std::make_unique<TerminalModel>(window.rows, window.cols, c.ambiguous_width);
   std::size_t fed = 0;
@@ -151,6 +154,92 @@ INSTANTIATE_TEST_SUITE_P(Windows, TerminalScreens,
                                            // The strips run past the edge, and into the last cell.
                                            ScreensCase{"NarrowClippedOnTheRight", {8, 60}, 1},
                                            ScreensCase{"WideClippedOnTheRight", {8, 60}, 2}),
+                         [](const auto& p) { return std::string(p.param.name); });
+
+// The scene on the fake platform in a case's window, the clock running from
+// a minute to midnight, and a terminal of that window.
+struct SceneInAWindow {
+  explicit SceneInAWindow(const ScreensCase& c) : terminal(c.window.rows, c.window.cols, c.ambiguous_width) {
+    platform.set_ambiguous_width(c.ambiguous_width);
+    platform.place_in(c.window);
+    platform.clock = from_a_minute_to_midnight;
+  }
+  // What was sent since the last call, which the terminal is fed.
+  std::string_view feed() {
+    const std::string_view sent = std::string_view(platform.sent()).substr(fed);
+    fed = platform.sent().size();
+    terminal.write(sent);
+    return sent;
+  }
+
+  FakePlatform platform;
+  TerminalModel terminal;
+  std::size_t fed = 0;
+};
+
+class OutsideWrites : public ::testing::TestWithParam<ScreensCase> {};
+
+// Another program wipes the terminal and writes to it, around the picture
+// and inside it, and shows the cursor, with nothing that tells rumo: within
+// a pass every cell of the window is what the record holds again, those
+// around the picture blank and the cursor hidden, and no clear went out.
+TEST_P(OutsideWrites, AreGoneWithinAPass) {
+  const ScreensCase& c = GetParam();
+  SceneInAWindow shown(c);
+  ExpectedScreen expected(c.window, c.ambiguous_width);
+  constexpr std::uint64_t kWrittenAt = 500;
+  std::uint64_t healed_at = 0;
+  std::string since;
+  shown.platform.on_tick = [&](const FakePlatform& p) {
+    const std::string_view sent = shown.feed();
+    if (p.ticks() == kWrittenAt) {
+      shown.terminal.write("\x1b[2J\x1b[H\x1b[?25hGARBAGE-FROM-OUTSIDE\x1b[3;70HMORE-GARBAGE\x1b[" +
+                           std::to_string(c.window.rows) + ";1HAT-THE-BOTTOM");
+    }
+    if (p.ticks() <= kWrittenAt || healed_at != 0) return;
+    since += sent;
+    if (shown.terminal.rows() == expected.rows(p)) healed_at = p.ticks();
+  };
+  shown.platform.stop_after(kWrittenAt + kTicksPerPass);
+  Scene scene(shown.platform);
+  EXPECT_THROW(scene.run(), FakePlatform::TickLimit);
+  ASSERT_NE(healed_at, 0u) << ::testing::PrintToString(shown.terminal.rows());
+  EXPECT_EQ(since.find(kClearScreen), std::string::npos);
+  EXPECT_NE(since.find(kHideCursor), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, OutsideWrites,
+                         ::testing::Values(ScreensCase{"NarrowCentred", {40, 120}, 1},
+                                           ScreensCase{"WideCentred", {40, 120}, 2},
+                                           ScreensCase{"NarrowAsLaidOut", {25, 80}, 1},
+                                           ScreensCase{"NarrowClippedOnTheRight", {8, 60}, 1}),
+                         [](const auto& p) { return std::string(p.param.name); });
+
+class FreshRepaints : public ::testing::TestWithParam<ScreensCase> {};
+
+// Frame by frame, in windows whose right edge cuts the figure's double-byte
+// characters at odd and at even columns.
+TEST_P(FreshRepaints, ShowWhatTheTerminalShowsAtEveryTicksEnd) {
+  const ScreensCase& c = GetParam();
+  SceneInAWindow shown(c);
+  shown.platform.on_tick = [&](const FakePlatform& p) {
+    shown.feed();
+    TerminalModel repainted(c.window.rows, c.window.cols, c.ambiguous_width);
+    repainted.write(shown.platform.repainted());
+    ASSERT_TRUE(shown.terminal.same_cells(repainted)) << "before tick " << p.ticks() << ":\n"
+                                                      << ::testing::PrintToString(shown.terminal.rows()) << "\n"
+                                                      << ::testing::PrintToString(repainted.rows());
+  };
+  shown.platform.stop_after(2 * kTicksPerPass);
+  Scene scene(shown.platform);
+  EXPECT_THROW(scene.run(), FakePlatform::TickLimit);
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, FreshRepaints,
+                         ::testing::Values(ScreensCase{"Narrow40", {25, 40}, 1}, ScreensCase{"Wide40", {25, 40}, 2},
+                                           ScreensCase{"Narrow41", {25, 41}, 1}, ScreensCase{"Wide41", {25, 41}, 2},
+                                           ScreensCase{"Narrow79", {25, 79}, 1}, ScreensCase{"Wide79", {25, 79}, 2},
+                                           ScreensCase{"Narrow80", {25, 80}, 1}, ScreensCase{"Wide80", {25, 80}, 2}),
                          [](const auto& p) { return std::string(p.param.name); });
 
 }  // namespace

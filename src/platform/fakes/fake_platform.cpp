@@ -1,5 +1,7 @@
 #include "platform/fakes/fake_platform.h"
 
+#include "platform/screen/screen_update.h"
+
 namespace rumo {
 namespace {
 
@@ -117,6 +119,15 @@ void FakePlatform::write_stdout(SjisText text) {
   log_.push_back({Op::kWriteStdout, 0, 0, std::string(text)});
 }
 
+std::string FakePlatform::repainted() {
+  ScreenRecord copy = record();
+  ScreenUpdate fresh;
+  fresh.forget(copy);
+  OutputBuffer out;
+  fresh.append(copy, PicturePlacement(window_), encoder(), out);
+  return std::string(out.pending());
+}
+
 void FakePlatform::send() {
   screen().end_frame();
   sent_ += screen().screen_output().pending();
@@ -144,6 +155,7 @@ void FakePlatform::run_interpreter(const char*, SjisText command) {
 }
 
 void FakePlatform::pace_tick() {
+  if (repairs_.tick_ended()) screen().repair_with_next_change();
   send();
   if (on_tick) on_tick(*this);
   if (ticks_ >= tick_limit_) throw TickLimit{};

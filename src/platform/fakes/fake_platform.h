@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/platform_services.h"
+#include "platform/screen/repair_schedule.h"
 #include "platform/screen/screen_record.h"
 #include "platform/screen/text_encoder.h"
 
@@ -68,7 +69,10 @@ class FakePlatform final : public PlatformServices {
   // pace_tick throws TickLimit when it would begin tick number limit + 1.
   void stop_after(std::uint64_t limit) { tick_limit_ = limit; }
   // The terminal's window, 80 x 25 unless said otherwise.
-  void place_in(WindowSize window) { screen().place_in(window); }
+  void place_in(WindowSize window) {
+    window_ = window;
+    screen().place_in(window);
+  }
   // The columns the terminal gives a character of East Asian ambiguous
   // width, 1 unless said otherwise; before anything is drawn.
   void set_ambiguous_width(int columns) { encoder().set_ambiguous_width(columns); }
@@ -91,6 +95,8 @@ class FakePlatform final : public PlatformServices {
   // What the screen was sent: the drawing each tick sends, as the program
   // sends it, and on the way out, after it, the last words.
   const std::string& sent() const { return sent_; }
+  // What a repaint of the record alone sends the terminal's window now.
+  std::string repainted();
   std::uint32_t cursor_mode() const { return record().cursor_shown() ? kHandOverCursorMode : kAnimationCursorMode; }
   using PlatformServices::break_checking;
   int cursor_row() const { return static_cast<int>(record().cursor_row()); }
@@ -138,6 +144,8 @@ class FakePlatform final : public PlatformServices {
   // Renders cells for text_at; it keeps what it has converted.
   mutable TextEncoder renderer_{"UTF-8"};
   std::string sent_;
+  WindowSize window_;
+  RepairSchedule repairs_;
   std::uint64_t ticks_ = 0;
   std::uint64_t tick_limit_ = UINT64_MAX;
   bool comspec_missing_ = false;

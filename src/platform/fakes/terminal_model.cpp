@@ -48,6 +48,33 @@ void TerminalModel::clear() {
   cells_.assign(static_cast<std::size_t>(rows_), std::vector<std::string>(static_cast<std::size_t>(cols_), " "));
 }
 
+void TerminalModel::erase_in_line(std::string_view params) {
+  auto& line = cells_[static_cast<std::size_t>(row_ - 1)];
+  int first = col_, last = cols_;
+  if (params == "1") {
+    first = 1;
+    last = col_;
+  } else if (params == "2") {
+    first = 1;
+  }
+  // A wide character half erased goes whole.
+  if (first > 1 && line[static_cast<std::size_t>(first - 1)].empty()) --first;
+  if (last < cols_ && line[static_cast<std::size_t>(last)].empty()) ++last;
+  for (int col = first; col <= last; ++col) line[static_cast<std::size_t>(col - 1)].assign(1, ' ');
+}
+
+void TerminalModel::erase_in_screen(std::string_view params) {
+  if (params == "2") {
+    clear();
+    return;
+  }
+  const bool above = params == "1";
+  for (int row = above ? 1 : row_ + 1; row <= (above ? row_ - 1 : rows_); ++row) {
+    cells_[static_cast<std::size_t>(row - 1)].assign(static_cast<std::size_t>(cols_), " ");
+  }
+  erase_in_line(above ? "1" : "");
+}
+
 void TerminalModel::put(std::string_view character) {
   const int width = columns_of(character);
   if (col_ + width - 1 > cols_) return;
@@ -90,12 +117,20 @@ void TerminalModel::write(std::string_view more) {
         }
         row_ = std::clamp(row, 1, rows_);
         col_ = std::clamp(col, 1, cols_);
-      } else if (final == 'J' && params == "2") {
-        clear();
+      } else if (final == 'J') {
+        erase_in_screen(params);
+      } else if (final == 'K') {
+        erase_in_line(params);
       } else if ((final == 'h' || final == 'l') && params.starts_with('?')) {
         set_modes(params.substr(1), final == 'h');
       }
       i = end + 1;
+    } else if (b == 0x1B && i + 2 < bytes.size() && bytes[i + 1] >= 0x20 && bytes[i + 1] <= 0x2F) {
+      // A character set chosen, as ESC ( B does: nothing shown.
+      i += 3;
+    } else if (b == 0x1B && i + 2 >= bytes.size() && bytes[i + 1] >= 0x20 && bytes[i + 1] <= 0x2F) {
+      unfinished_ = bytes.substr(i);
+      return;
     } else if (b == '\r') {
       col_ = 1;
       ++i;

@@ -1,13 +1,14 @@
 // For tests: a terminal that interprets what the platform writes to it, as
 // far as the scene's drawing goes: cursor positions (clamped to the window,
-// as terminals do), clearing, line ends, and UTF-8 text in cells, a
-// character of the C library's width two covering two, and one of East Asian
-// ambiguous width as many as the terminal gives it. A character written over
-// half of a wide one blanks its other half, as terminals do. The private
-// modes set and reset (ESC "[?" n "h" and "l") are kept; other sequences
-// are read and ignored; nothing wraps. A sequence or a character cut at the
-// end of a write waits for the rest. A copy keeps the screen as it is, to
-// compare with later.
+// as terminals do), clearing, erasing, line ends, and UTF-8 text
+// in cells, a character of the C library's width two covering two, and one
+// of East Asian ambiguous width as many as the terminal gives it. A
+// character written over half of a wide one blanks its other half, as
+// terminals do. The private modes set and reset (ESC "[?" n "h" and "l")
+// are kept; other sequences, character sets chosen among them, are read
+// and ignored; nothing wraps. A sequence or a character cut at the end of a
+// write waits for the rest. A copy keeps the screen as it is, to compare
+// with later.
 #pragma once
 
 #include <set>
@@ -47,6 +48,11 @@ class TerminalModel {
   void put(std::string_view character);
   // ESC "[?" `numbers` "h" (`on`) or "l": each of the numbers between ";".
   void set_modes(std::string_view numbers, bool on);
+  // ESC "[" params "K": 0 from the cursor to the line's end, 1 from its
+  // start to the cursor, 2 all of it.
+  void erase_in_line(std::string_view params);
+  // ESC "[" params "J": the same for the screen.
+  void erase_in_screen(std::string_view params);
   int columns_of(std::string_view character) const;
 
   int rows_;

@@ -22,13 +22,14 @@ enum class WaitResult {
   // it still holds may be read. `wait` reports that as kReady, and the
   // descriptor's `revents` tell which it is.
   kHungUp,
-  kSignal,    // a handled signal came and was recorded
+  kSignal,    // a handled signal came, or the wall clock stepped, and was recorded
   kDeadline,  // nothing came in time
   kFailed,    // the wait itself failed; error() says why
 };
 
 inline constexpr std::int64_t kNoDeadline = std::numeric_limits<std::int64_t>::max();
 inline constexpr int kNoDescriptor = -1;
+inline constexpr std::size_t kMostWatched = 2;
 
 class Waiter {
  public:
@@ -38,9 +39,16 @@ class Waiter {
 
   // `fd` kNoDescriptor watches nothing; a deadline in the past only looks.
   WaitResult wait_for(int fd, short events, std::int64_t deadline_ns);
-  // For several descriptors at once; kReady when any is, and its `revents`
-  // say what it is ready for. One below 0 is not watched.
+  // For several descriptors at once, kMostWatched at most; kReady when any
+  // is, and its `revents` say what it is ready for. One below 0 is not
+  // watched.
   WaitResult wait(std::span<pollfd> watched, std::int64_t deadline_ns);
+  // Whether a wait found that the wall clock stepped since the last call.
+  bool take_wall_step() {
+    if (!wall_stepped_) return false;
+    wall_stepped_ = false;
+    return true;
+  }
   // The errno of the last wait that failed.
   int error() const { return error_; }
 
@@ -48,6 +56,7 @@ class Waiter {
   Clock& clock_;
   sigset_t open_mask_;
   int error_ = 0;
+  bool wall_stepped_ = false;
 };
 
 }  // namespace rumo

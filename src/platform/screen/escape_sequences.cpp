@@ -3,6 +3,16 @@
 #include <charconv>
 
 namespace rumo {
+namespace {
+
+// Most values are a picture's rows and columns, of one or two digits.
+std::size_t digits(std::int64_t value) {
+  std::size_t count = 1;
+  for (; value >= 100; value /= 10) ++count;
+  return count + (value >= 10 ? 1 : 0);
+}
+
+}  // namespace
 
 CursorPosition::CursorPosition(std::int64_t row, std::int64_t col) {
   char* const end = text_.data() + text_.size();
@@ -17,11 +27,6 @@ CursorPosition::CursorPosition(std::int64_t row, std::int64_t col) {
 }
 
 std::size_t CursorPosition::size_of(std::int64_t row, std::int64_t col) {
-  const auto digits = [](std::int64_t value) {
-    std::size_t count = 1;
-    for (; value >= 10; value /= 10) ++count;
-    return count;
-  };
   constexpr std::size_t kEscapeBracketSemicolonH = 4;
   return kEscapeBracketSemicolonH + digits(row) + digits(col);
 }

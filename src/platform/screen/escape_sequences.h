@@ -14,6 +14,17 @@ inline constexpr std::string_view kCursorHome = "\x1b[H";
 inline constexpr std::string_view kHideCursor = "\x1b[?25l";
 inline constexpr std::string_view kShowCursor = "\x1b[?25h";
 inline constexpr std::string_view kCursorReportRequest = "\x1b[6n";
+// Blank from the cursor to the end of its line, and from the start of the
+// line to the cursor, both included; and the same to the end of the screen
+// and from its start.
+inline constexpr std::string_view kEraseToLineEnd = "\x1b[K";
+inline constexpr std::string_view kEraseFromLineStart = "\x1b[1K";
+inline constexpr std::string_view kEraseToScreenEnd = "\x1b[J";
+inline constexpr std::string_view kEraseFromScreenStart = "\x1b[1J";
+// What the picture is drawn with, whatever another program left set: no
+// character attributes, ASCII in G0 and G0 in use, no scroll region, origin
+// mode off, insert mode off. Autowrap is left as it was found.
+inline constexpr std::string_view kDrawingModes = "\x1b[m\x1b(B\x0f\x1b[r\x1b[?6l\x1b[4l";
 // The terminal's alternate screen, which keeps the user's own for later:
 // switched to, and back to the user's, with the cursor where it stood.
 inline constexpr std::string_view kAlternateScreenOn = "\x1b[?1049h";

@@ -40,6 +40,10 @@ class OutputBuffer {
   // Drops what is pending past the mark while the mark is still to go out,
   // and all of it otherwise.
   void drop_past_mark();
+  std::size_t pending_size() const { return bytes_.size() - sent_; }
+  // Drops what was appended after the first `size` bytes still pending,
+  // none of it marked.
+  void truncate(std::size_t size) { bytes_.resize(sent_ + size); }
 
  private:
   enum : sig_atomic_t { kNoMark, kMarkPending, kMarkHanded, kMarkOut };

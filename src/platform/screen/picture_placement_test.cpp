@@ -37,13 +37,16 @@ struct FitCase {
   int row, col;
   std::string text;
   std::size_t fits;
+  std::size_t blanks = 0;  // to the edge, after a character it cuts
 };
 
 class FittingWrites : public ::testing::TestWithParam<FitCase> {};
 
 TEST_P(FittingWrites, KeepOnlyWhatFallsInsideTheWindow) {
   const FitCase& c = GetParam();
-  EXPECT_EQ(PicturePlacement(c.window).fitting(c.text, c.row, c.col), c.fits);
+  const PicturePlacement::Fit fit = PicturePlacement(c.window).fitting(c.text, c.row, c.col);
+  EXPECT_EQ(fit.bytes, c.fits);
+  EXPECT_EQ(fit.blanks, c.blanks);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -55,7 +58,9 @@ INSTANTIATE_TEST_SUITE_P(
                       FitCase{"TheLastColumnOfAnotherRow", {8, 60}, 7, 53, std::string(20, '.'), 8},
                       FitCase{"PastTheRightEdge", {25, 60}, 8, 53, std::string(20, '.'), 8},
                       FitCase{"ADoubleByteCharacterWholeAtTheEdge", {25, 59}, 2, 56, "ab\x81\xa1", 4},
-                      FitCase{"ADoubleByteCharacterHalfOutLeftOutWhole", {25, 58}, 2, 56, "ab\x81\xa1", 2},
+                      FitCase{"ADoubleByteCharacterHalfOutLeftOutWhole", {25, 58}, 2, 56, "ab\x81\xa1", 2, 1},
+                      FitCase{"ADoubleByteCharacterAloneInTheLastColumn", {25, 41}, 7, 41, "\x81\xa1", 0, 1},
+                      FitCase{"ADoubleByteCharacterBeforeTheLastCellOfTheLastRow", {8, 41}, 8, 40, "\x81\xa1", 0, 1},
                       FitCase{"AHalfWidthKatakanaIsOneColumn", {25, 58}, 2, 56, "ab\xdb\xa1", 3},
                       FitCase{"MovedWithThePicture", {40, 100}, 1, 70, std::string(20, '.'), 20},
                       FitCase{"UnknownSize", {0, 0}, 30, 100, "abc", 3}),

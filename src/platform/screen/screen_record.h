@@ -37,14 +37,16 @@ class ScreenRecord {
   // Writes at the cursor and moves it on; what falls outside the grid is not
   // kept. A carriage return and a line feed move the cursor as a terminal's
   // do, and a bell shows nothing. A double-byte character is one within the
-  // text written.
+  // text written; one that the write covers half of goes blank, as on a
+  // terminal, which cannot show half a character.
   void write(std::string_view bytes) {
     // The commonest write of all, which the pedal flicker makes sixteen
-    // times a ride step: one double-byte character inside the grid.
-    if (bytes.size() == 2 && row_ >= 1 && row_ <= kRows && col_ >= 1 && col_ < kCols &&
+    // times a ride step: one double-byte character inside the grid, with a
+    // cell after it.
+    if (bytes.size() == 2 && row_ >= 1 && row_ <= kRows && col_ >= 1 && col_ < kCols - 1 &&
         is_sjis_lead_byte(static_cast<unsigned char>(bytes[0])) &&
         is_sjis_trail_byte(static_cast<unsigned char>(bytes[1]))) {
-      write_character(bytes[0], bytes[1]);
+      write_character(bytes);
     } else {
       write_text(bytes);
     }
@@ -73,8 +75,17 @@ class ScreenRecord {
   std::span<const bool, kCols> second_halves(int row) const { return second_halves_[row - 1]; }
 
  private:
-  void write_character(char lead, char trail);
+  // `bytes`: a double-byte character.
+  void write_character(std::string_view bytes);
   void write_text(std::string_view bytes);
+  // Before cells `first` to `last` of a row (counted from 0) are written:
+  // the other half of a character they cut goes blank.
+  void cut_around(std::size_t row, std::size_t first, std::size_t last) {
+    const auto& halves = second_halves_[row];
+    if (halves[first] | (last + 1 < kCols && halves[last + 1])) [[unlikely]]
+      blank_cut_halves(row, first, last);
+  }
+  void blank_cut_halves(std::size_t row, std::size_t first, std::size_t last);
   // One byte, into a cell of the grid counted from 0.
   void put(std::size_t row, std::size_t col, char byte, bool second_half);
   void mark_written(int row, int first, int last);

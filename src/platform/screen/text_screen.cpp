@@ -61,11 +61,6 @@ void TextScreen::end_frame() {
   if (is_terminal_) update_.append(record_, placement_, encoder_, screen_out_);
 }
 
-bool TextScreen::take_changed() {
-  if (!is_terminal_) return record_.take_changed();
-  return !screen_out_.empty() || (separate_stdout_ && !separate_stdout_->empty());
-}
-
 void TextScreen::repaint() {
   if (is_terminal_) update_.forget(record_);
 }

@@ -63,11 +63,21 @@ class TextScreen {
   // held for the screen.
   void end_frame();
   // Whether what was drawn since the last call changes what the screen
-  // shows: on a terminal, whether anything is held for it after end_frame.
-  bool take_changed();
+  // shows: on a terminal, whether anything is held for it after end_frame,
+  // or whether the picture changed where the window does not show all of
+  // it, since a larger window shows the picture as it is at once.
+  bool take_changed() {
+    const bool drawn = record_.take_changed();
+    if (!is_terminal_) return drawn;
+    return !screen_out_.empty() || (separate_stdout_ && !separate_stdout_->empty()) ||
+           (drawn && !placement_.shows_whole_picture());
+  }
   // On a terminal: what it shows is not known any more; the next frame
   // clears it and draws the record again.
   void repaint();
+  // On a terminal: another program may have written to it; the next frame
+  // that changes anything writes every cell of the window over instead.
+  void repair_with_next_change() { update_.repair_with_next_change(); }
   // Bytes for the screen that draw nothing of the picture: the width probe's.
   void send_raw(std::string_view bytes) { screen_out_.append(bytes); }
   // The bytes, for a terminal screen, that leave its cursor at column 1 of a

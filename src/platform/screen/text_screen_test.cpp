@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/fakes/terminal_model.h"
+#include "platform/screen/screen_update.h"
 
 namespace rumo {
 namespace {
@@ -92,6 +93,94 @@ TEST_F(OnATerminal, ThePromptGoesBelowThePictureWhereverItStands) {
   screen_.place_in({8, 80});
   EXPECT_EQ(screen_.prompt_line(), "\x1b[8;1H\r\n");
 }
+
+// What a terminal of `window` shows after a repaint of `record` alone.
+std::vector<std::string> repainted(const ScreenRecord& record, WindowSize window, int ambiguous_width) {
+  ScreenRecord copy = record;
+  ScreenUpdate fresh;
+  fresh.forget(copy);
+  TextEncoder encoder("UTF-8");
+  encoder.set_ambiguous_width(ambiguous_width);
+  OutputBuffer out;
+  fresh.append(copy, PicturePlacement(window), encoder, out);
+  TerminalModel terminal(window.rows, window.cols, ambiguous_width);
+  terminal.write(out.pending());
+  return terminal.rows();
+}
+
+struct Write {
+  int row, col;
+  SjisText text;
+};
+
+struct EdgeCase {
+  const char* name;
+  WindowSize window;
+  std::vector<std::vector<Write>> frames;
+  int row;  // as a terminal shows it after the last frame
+  std::string shown;
+};
+
+class CharacterEdges : public ::testing::TestWithParam<EdgeCase> {};
+
+// Sent frame by frame, the picture is what a repaint of the record shows,
+// where a character is cut by the window's edge or by a later write.
+TEST_P(CharacterEdges, ShowWhatARepaintOfTheRecordShowsAfterEveryFrame) {
+  const EdgeCase& c = GetParam();
+  for (int ambiguous_width : {1, 2}) {
+    TextEncoder encoder("UTF-8");
+    encoder.set_ambiguous_width(ambiguous_width);
+    TextScreen screen(encoder, true, true);
+    screen.place_in(c.window);
+    TerminalModel terminal(c.window.rows, c.window.cols, ambiguous_width);
+    for (std::size_t frame = 0; frame < c.frames.size(); ++frame) {
+      for (const Write& w : c.frames[frame]) {
+        screen.bios_locate(w.row, w.col);
+        screen.bios_write(w.text);
+      }
+      screen.end_frame();
+      terminal.write(screen.screen_output().pending());
+      screen.screen_output().clear();
+      EXPECT_EQ(terminal.rows(), repainted(screen.record(), c.window, ambiguous_width))
+          << "after frame " << frame << ", ambiguous width " << ambiguous_width;
+    }
+    EXPECT_EQ(terminal.rows()[static_cast<std::size_t>(c.row - 1)], c.shown) << "ambiguous width " << ambiguous_width;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cuts, CharacterEdges,
+    ::testing::Values(
+        // "■" in the last column of a window of 41: no half of it fits.
+        EdgeCase{"ANarrowCharacterInTheLastColumnThenADoubleByteOneThere",
+                 {25, 41},
+                 {{{7, 41, "x"}}, {{7, 41, "\x81\xa1"}}},
+                 7,
+                 ""},
+        EdgeCase{"TheSameBeforeTheLastCellOfTheLastRow", {8, 41}, {{{8, 40, "x"}}, {{8, 40, "\x81\xa1"}}}, 8, ""},
+        // "、" is 81h 41h: its trail byte is the code of "A". What a write
+        // leaves of a character goes blank, as on a terminal.
+        EdgeCase{"TheTrailByteOfADoubleByteCharacterBecomingANarrowCharacterOfTheSameByte",
+                 {25, 80},
+                 {{{3, 10, "\x81\x41"}}, {{3, 11, "A"}}},
+                 3,
+                 std::string(10, ' ') + "A"},
+        EdgeCase{"ANarrowCharacterOverTheFirstHalfOfADoubleByteOne",
+                 {25, 80},
+                 {{{3, 10, "\x81\x41"}}, {{3, 10, "B"}}},
+                 3,
+                 std::string(9, ' ') + "B"},
+        EdgeCase{"ADoubleByteCharacterAColumnRightOfAnother",
+                 {25, 80},
+                 {{{3, 10, "\x81\xa1\x81\xa1"}}, {{3, 11, "\x81\x9b"}}},
+                 3,
+                 std::string(10, ' ') + "○"},
+        EdgeCase{"AHalfWrittenOverAndBackInOneFrame",
+                 {25, 80},
+                 {{{3, 10, "\x81\x41"}}, {{3, 11, "A"}, {3, 10, "\x81\x41"}}},
+                 3,
+                 std::string(9, ' ') + "、"}),
+    [](const auto& p) { return std::string(p.param.name); });
 
 struct LastWordsCase {
   const char* name;

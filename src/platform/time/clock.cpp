@@ -33,7 +33,8 @@ std::int64_t RealClock::monotonic_ns() { return monotonic_now_ns(); }
 WallTime RealClock::wall_time() {
   timespec now{};
   clock_gettime(CLOCK_REALTIME, &now);
-  return WallTime::normalized(now.tv_sec, now.tv_nsec);
+  // The nanoseconds come within their second.
+  return {now.tv_sec, now.tv_nsec};
 }
 
 std::int64_t RealClock::sleep_allowance_ns(std::int64_t deadline_ns) {

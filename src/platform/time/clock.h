@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "platform/platform.h"
+#include "platform/time/wall_clock_steps.h"
 
 namespace rumo {
 
@@ -41,6 +42,13 @@ class Clock {
   // anything coming: whether the deadline has been reached. A scripted clock
   // moves itself on first, instead of letting the wait sleep.
   virtual bool reached(std::int64_t deadline_ns) = 0;
+  // A descriptor that a wait watches, readable once the wall clock has
+  // stepped against the monotonic one (set, or moved on by a resume from
+  // suspend); below 0 for none.
+  virtual int wall_steps_fd() { return -1; }
+  // Called when that descriptor is readable: whether the wall clock has
+  // stepped since the last call.
+  virtual bool take_wall_step() { return false; }
 };
 
 class RealClock final : public Clock {
@@ -49,6 +57,11 @@ class RealClock final : public Clock {
   WallTime wall_time() override;
   std::int64_t sleep_allowance_ns(std::int64_t deadline_ns) override;
   bool reached(std::int64_t deadline_ns) override { return monotonic_ns() >= deadline_ns; }
+  int wall_steps_fd() override { return steps_.fd(); }
+  bool take_wall_step() override { return steps_.take(); }
+
+ private:
+  WallClockSteps steps_;
 };
 
 // Lets the kernel end this process's sleeps up to `slack_ns` late, so that

@@ -20,7 +20,10 @@ std::int64_t PacingSchedule::next_due(std::int64_t now_ns) {
 }
 
 PaceStep PacingSchedule::next(std::int64_t now_ns, bool changed_screen) {
-  if (!paced()) return {now_ns, now_ns, now_ns};
+  if (!paced()) {
+    restart_ = false;
+    return {now_ns, now_ns, now_ns};
+  }
   const std::int64_t due = next_due(now_ns);
   const std::int64_t send_at = changed_screen ? std::max(now_ns, due - period_ns_) : now_ns;
   return {send_at, std::max(send_at, due - kRunAheadNs), due};

@@ -43,6 +43,8 @@ class PacingSchedule {
 
   // The next tick is due at once and the ones after it count from there.
   void restart() { restart_ = true; }
+  // A restart has not been taken up by next() yet.
+  bool restart_pending() const { return restart_; }
 
  private:
   std::int64_t period_ns_;
