@@ -77,7 +77,7 @@ class LockRecipe : public ::testing::TestWithParam<LockCase> {
     o.program = "tmux";
     o.args = {"-S",    socket_,       "-f",
               config_, "new-session", "printf '%s\\n' " + shell_quote(kMarker) + "; exec sleep 3600"};
-    const std::string build_dir = std::filesystem::path(RUMO_BINARY).parent_path().string();
+    const std::string build_dir = std::filesystem::path(tested_rumo()).parent_path().string();
     o.env = {{"PATH", bin_ + ":" + build_dir + ":" + (getenv("PATH") ? getenv("PATH") : "/usr/bin:/bin")},
              {"TERM", kTerm},
              {"COMSPEC", "/bin/sh"},

@@ -11,6 +11,7 @@
 #include <stdexcept>
 
 #include "polling.h"
+#include "tested_rumo.h"
 
 namespace rumo::testing {
 namespace {
@@ -42,6 +43,7 @@ Outcome run_without_terminal(const NoTerminalRun& run) {
   for (auto& variable : env) envp.push_back(variable.data());
   argv.push_back(nullptr);
   envp.push_back(nullptr);
+  const char* const rumo = tested_rumo();
   const int input = run.input >= 0 ? run.input : open_input(std::nullopt);
   int out[2];
   if (pipe2(out, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
@@ -53,7 +55,7 @@ Outcome run_without_terminal(const NoTerminalRun& run) {
     dup2(input, STDIN_FILENO);
     dup2(out[1], STDOUT_FILENO);
     dup2(out[1], STDERR_FILENO);
-    execve(RUMO_BINARY, argv.data(), envp.data());
+    execve(rumo, argv.data(), envp.data());
     _exit(127);
   }
   close(out[1]);

@@ -19,10 +19,10 @@ TEST(SetUp, WithoutGoogleTestRumoBuildsAndTheTestsAskForItUntilItIsFound) {
   const std::string others = folder.path() + "/others";
   // GoogleTest unfindable, as on a machine without it; every other build
   // folder of `make test` in a place of its own.
-  const std::string make =
-      std::string(kOwnMake) + " -C " + shell_quote(RUMO_SOURCE_DIR) + " BUILD=" + shell_quote(build) +
-      " CMAKE_FLAGS=-DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON" + " PACKAGE_BUILD=" + shell_quote(others + "/package") +
-      " SANITIZE_BUILD=" + shell_quote(others + "/sanitize") + " FUZZ_BUILD=" + shell_quote(others + "/fuzz");
+  const std::string make = std::string(kOwnMake) + " -C " + shell_quote(RUMO_SOURCE_DIR) +
+                           " BUILD=" + shell_quote(build) + " CMAKE_FLAGS=-DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON" +
+                           " PACKAGE_BUILD=" + shell_quote(others + "/package") +
+                           " FUZZ_BUILD=" + shell_quote(others + "/fuzz");
 
   // What `make run` does before it starts rumo.
   const ShellResult configured = run_shell_with_errors(make + " " + shell_quote(build + "/build.ninja"));

@@ -122,7 +122,7 @@ TEST_P(TerminalNames, KeepTheSignalKeysKeys) {
   options.answer_width = 0;
   const std::string dir = dir_;
   options.before = [&] { start.arrange(dir); };
-  PtyChild rumo(RUMO_BINARY, options);
+  PtyChild rumo(tested_rumo(), options);
   ASSERT_TRUE(rumo.read_until("\x1b[8;9H"));
   rumo.write(key.key);
   // Ctrl-C is "^C", the others end rumo as a key without a command line does.
@@ -191,7 +191,7 @@ TEST(JobControl, AShellThatPutRumoInTheBackgroundKeepsTheTerminal) {
 TEST(JobControl, StoppedInTheBackgroundItEndsAtTheSignalThatContinuesIt) {
   ChildOptions options;
   options.job = ChildOptions::Job::kBackground;
-  PtyChild rumo(RUMO_BINARY, options);
+  PtyChild rumo(tested_rumo(), options);
   ASSERT_TRUE(rumo.wait_for([&] { return rumo.job_stopped(); }));
   rumo.signal(SIGTERM);
   rumo.signal(SIGCONT);
@@ -354,7 +354,7 @@ class LateAnswers : public ::testing::TestWithParam<LateAnswerCase> {};
 TEST_P(LateAnswers, AreNeverLeftForTheShell) {
   ChildOptions options;
   options.answer_width = 0;
-  PtyChild rumo(RUMO_BINARY, options);
+  PtyChild rumo(tested_rumo(), options);
   ASSERT_TRUE(rumo.read_until("\x1b[6n"));
   if (GetParam().stopped_first) {
     rumo.signal(SIGSTOP);
@@ -378,7 +378,7 @@ INSTANTIATE_TEST_SUITE_P(Ends, LateAnswers,
 TEST(FirstMoments, AnInterruptDuringTheWidthProbeEndsRumo) {
   ChildOptions options;
   options.answer_width = 0;
-  PtyChild rumo(RUMO_BINARY, options);
+  PtyChild rumo(tested_rumo(), options);
   ASSERT_TRUE(rumo.read_until("\x1b[6n"));
   rumo.signal(SIGINT);
   EXPECT_TRUE(killed_by(rumo.wait_exit(), SIGINT));

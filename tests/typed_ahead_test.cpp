@@ -46,7 +46,7 @@ class TypedAhead : public TempDir {
 
 TEST_F(TypedAhead, TheProgramAfterRumoReadsWhatFollowedTheKeyThatEndedIt) {
   ChildOptions o = options();
-  o.args = {"-c", std::string(RUMO_BINARY) + "; IFS= read -r line; printf 'got:%s|' \"$line\""};
+  o.args = {"-c", std::string(tested_rumo()) + "; IFS= read -r line; printf 'got:%s|' \"$line\""};
   PtyChild shell("/bin/sh", o);
   ASSERT_TRUE(shell.read_until(kFirstFrame));
   shell.write("xsecret\r");
@@ -58,7 +58,7 @@ TEST_F(TypedAhead, TheCommandLineReadsWhatFollowedTheKeyThatRanIt) {
   const std::string runs = dir_ + "/runs";
   ChildOptions o = options();
   o.args = {"IFS= read -r line; echo \"got:$line\" >> " + shell_quote(runs)};
-  PtyChild rumo(RUMO_BINARY, o);
+  PtyChild rumo(tested_rumo(), o);
   ASSERT_TRUE(rumo.read_until(kFirstFrame));
   const std::size_t before = rumo.output().size();
   rumo.write("ahello\r");
@@ -76,7 +76,7 @@ TEST_F(TypedAhead, TheCommandLineReadsWhatFollowedTheKeyThatRanIt) {
 
 TEST_F(TypedAhead, ALetterAfterACursorKeyActsOnceOasysHasEnded) {
   write_script("OASYS", "printf 'oasys-ran|'\n");
-  PtyChild rumo(RUMO_BINARY, options());
+  PtyChild rumo(tested_rumo(), options());
   ASSERT_TRUE(rumo.read_until(kFirstFrame));
   rumo.write("\x1b[Ax");
   EXPECT_TRUE(exited_with(rumo.wait_exit(), 0));
