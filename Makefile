@@ -1,7 +1,10 @@
 # Thin front end over CMake: `make run` starts the animation, `make test` runs every test.
 BUILD ?= build
 CMAKE_FLAGS ?=
-TEST_JOBS ?= $(shell nproc)
+CORES := $(shell nproc)
+# Twice the cores: the process cases spend most of their time waiting, and
+# each fuzz target takes a core for its time.
+TEST_JOBS ?= $(shell echo $$((2 * $(CORES))))
 # CI sets it ON: a warning fails the normal build and the package's.
 WARNINGS_AS_ERRORS ?= OFF
 # The Debian package, built from debian/ by dpkg-buildpackage in a copy of
@@ -31,7 +34,7 @@ CHECK_LABELS = unit process package desktop
 TEST_LABELS = $(CHECK_LABELS) sanitize
 empty =
 labels = '^($(subst $(empty) $(empty),|,$(strip $(1))))$$'
-ctest = ctest -j $(TEST_JOBS) --output-on-failure --no-tests=error
+ctest = ctest --output-on-failure --no-tests=error
 
 .PHONY: all run unit check tests-found test fuzz install package bench picture streams clean FORCE
 
@@ -58,17 +61,17 @@ unit: tests-found
 # The normal build and every case of it, those that start processes too: no
 # package, sanitizers or fuzzing; the package's cases are skipped.
 check: tests-found all
-	cd $(BUILD) && $(ctest) -L $(call labels,$(CHECK_LABELS))
+	cd $(BUILD) && $(ctest) -j $(TEST_JOBS) -L $(call labels,$(CHECK_LABELS))
 
 # Every tier. The package tests look for the package in RUMO_PACKAGE_BUILD.
 test: tests-found all $(PACKAGE_BUILD)/built-from $(FUZZ_BUILD)/build.ninja
 	cmake --build $(FUZZ_BUILD)
-	cd $(BUILD) && RUMO_PACKAGE_BUILD='$(abspath $(PACKAGE_BUILD))' $(ctest) -L $(call labels,$(TEST_LABELS))
-	cd $(FUZZ_BUILD) && FUZZ_SECONDS=$(FUZZ_TEST_SECONDS) $(ctest) -L fuzz
+	cd $(BUILD) && RUMO_PACKAGE_BUILD='$(abspath $(PACKAGE_BUILD))' $(ctest) -j $(TEST_JOBS) -L $(call labels,$(TEST_LABELS))
+	cd $(FUZZ_BUILD) && FUZZ_SECONDS=$(FUZZ_TEST_SECONDS) $(ctest) -j $(CORES) -L fuzz
 
 fuzz: $(FUZZ_BUILD)/build.ninja
 	cmake --build $(FUZZ_BUILD)
-	cd $(FUZZ_BUILD) && FUZZ_SECONDS=$(FUZZ_SECONDS) ctest -j $(TEST_JOBS) --output-on-failure
+	cd $(FUZZ_BUILD) && FUZZ_SECONDS=$(FUZZ_SECONDS) $(ctest) -j $(CORES) -L fuzz
 
 install: $(BUILD)/build.ninja
 	cmake --build $(BUILD) --target rumo rumo_docs
@@ -99,7 +102,7 @@ package_inputs = $(work_tree) && git rev-parse "$$commit^{tree}" && \
   echo 'WARNINGS_AS_ERRORS=$(WARNINGS_AS_ERRORS) SOURCE_DATE_EPOCH=$(SOURCE_DATE_EPOCH) DEB_BUILD_OPTIONS=$(DEB_BUILD_OPTIONS)'
 $(PACKAGE_BUILD)/built-from: FORCE
 	@inputs=$$($(package_inputs)) && { printf '%s\n' "$$inputs" | cmp -s - $@ || \
-	  { $(MAKE) --no-print-directory package && printf '%s\n' "$$inputs" >$@; }; }
+	  { $(MAKE) --no-print-directory package && mkdir -p $(@D) && printf '%s\n' "$$inputs" >$@; }; }
 
 # Benchmarks: an optimised build of its own, then every measurement in one
 # table, printed alone; what the build and the benchmark library say goes

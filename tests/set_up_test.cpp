@@ -27,7 +27,7 @@ TEST(SetUp, WithoutGoogleTestRumoBuildsAndTheTestsAskForItUntilItIsFound) {
   // What `make run` does before it starts rumo.
   const ShellResult configured = run_shell_with_errors(make + " " + shell_quote(build + "/build.ninja"));
   ASSERT_EQ(configured.status, 0) << configured.output;
-  const ShellResult built = run_shell_with_errors("cmake --build " + shell_quote(build) + " --target rumo");
+  const ShellResult built = run_shell_with_errors("nice cmake --build " + shell_quote(build) + " --target rumo");
   ASSERT_EQ(built.status, 0) << built.output;
   EXPECT_EQ(run_shell_with_errors(shell_quote(build + "/rumo") + " --version").output, kVersionText);
 
