@@ -71,13 +71,17 @@ Outcome run_without_terminal(const NoTerminalRun& run) {
     if (n > 0) outcome.output.append(chunk, static_cast<std::size_t>(n));
     ended = n <= 0;
   }
-  close(out[0]);
   int wait_status = 0;
   pid_t waited = waitpid(pid, &wait_status, ended ? 0 : WNOHANG);
-  // Polling another process's end: each pause is short and bounded by the deadline.
-  while (run.close_reader && waited == 0 && milliseconds_left(until) > 0) {
-    poll(nullptr, 0, 10);
-    waited = waitpid(pid, &wait_status, WNOHANG);
+  // The reading end closes before a rumo still running is killed only where
+  // the case asks for it: its next write would end it otherwise.
+  if (run.close_reader) {
+    close(out[0]);
+    // Polling another process's end: each pause is short and bounded by the deadline.
+    while (waited == 0 && milliseconds_left(until) > 0) {
+      poll(nullptr, 0, 10);
+      waited = waitpid(pid, &wait_status, WNOHANG);
+    }
   }
   if (waited == pid) {
     outcome.status = shell_status(wait_status);
@@ -85,6 +89,7 @@ Outcome run_without_terminal(const NoTerminalRun& run) {
     kill(pid, SIGKILL);
     waitpid(pid, &wait_status, 0);
   }
+  if (!run.close_reader) close(out[0]);
   return outcome;
 }
 

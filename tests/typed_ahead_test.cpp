@@ -65,8 +65,8 @@ TEST_F(TypedAhead, TheCommandLineReadsWhatFollowedTheKeyThatRanIt) {
   ASSERT_TRUE(rumo.wait_for([&] { return read_file(runs) == "got:hello\n"; })) << read_file(runs);
   // The scene set up again, then the clock line, which goes out after the
   // first tick since the command has looked for a key.
+  ASSERT_TRUE(rumo.read_until(kClearScreen, before)) << ::testing::PrintToString(rumo.output().substr(before));
   const std::size_t handed_over = rumo.output().find(kClearScreen, before);
-  ASSERT_NE(handed_over, std::string::npos);
   ASSERT_TRUE(rumo.read_until(kStripCharacter, handed_over));
   ASSERT_TRUE(rumo.read_until("\x1b[1;1H", handed_over)) << ::testing::PrintToString(rumo.output().substr(before));
   EXPECT_EQ(read_file(runs), "got:hello\n");
