@@ -109,7 +109,7 @@ $(PACKAGE_BUILD)/built-from: FORCE
 # to the log that the table's last line names.
 bench:
 	@mkdir -p $(BENCH_BUILD)
-	@echo "Building $(BENCH_BUILD) and measuring, about two and a half minutes..."
+	@echo "Building $(BENCH_BUILD) and measuring, about three minutes..."
 	@{ $(MAKE) --no-print-directory $(BENCH_BUILD)/build.ninja && cmake --build $(BENCH_BUILD); } \
 	  >$(BENCH_BUILD)/benchmarks.log 2>&1 \
 	  || { tail -n 30 $(BENCH_BUILD)/benchmarks.log; echo "The build failed: $(BENCH_BUILD)/benchmarks.log"; exit 1; }
