@@ -36,7 +36,7 @@ empty =
 labels = '^($(subst $(empty) $(empty),|,$(strip $(1))))$$'
 ctest = ctest --output-on-failure --no-tests=error
 
-.PHONY: all run unit check tests-found test fuzz install package bench picture streams clean FORCE
+.PHONY: all run unit check tests-found test sweep fuzz install package bench picture streams clean FORCE
 
 all: $(BUILD)/build.ninja
 	cmake --build $(BUILD)
@@ -68,6 +68,16 @@ test: tests-found all $(PACKAGE_BUILD)/built-from $(FUZZ_BUILD)/build.ninja
 	cmake --build $(FUZZ_BUILD)
 	cd $(BUILD) && RUMO_PACKAGE_BUILD='$(abspath $(PACKAGE_BUILD))' $(ctest) -j $(TEST_JOBS) -L $(call labels,$(TEST_LABELS))
 	cd $(FUZZ_BUILD) && FUZZ_SECONDS=$(FUZZ_TEST_SECONDS) $(ctest) -j $(CORES) -L fuzz
+
+# The normal build's cases and the package's with rumo's clock started by
+# libfaketime two seconds before the new year, where a case has not pinned
+# it: in UTC in the caller's locale, then in Tokyo in EUC-JP. tests/sweep
+# runs them in any other zone, locale or time.
+sweep: tests-found all $(PACKAGE_BUILD)/built-from
+	RUMO_PACKAGE_BUILD='$(abspath $(PACKAGE_BUILD))' tests/sweep --zone UTC \
+	  $(BUILD) -j $(TEST_JOBS) -L $(call labels,$(CHECK_LABELS))
+	RUMO_PACKAGE_BUILD='$(abspath $(PACKAGE_BUILD))' tests/sweep --zone Asia/Tokyo --locale ja_JP.eucJP \
+	  $(BUILD) -j $(TEST_JOBS) -L $(call labels,$(CHECK_LABELS))
 
 fuzz: $(FUZZ_BUILD)/build.ninja
 	cmake --build $(FUZZ_BUILD)
