@@ -2,9 +2,9 @@
 BUILD ?= build
 CMAKE_FLAGS ?=
 CORES := $(shell nproc)
-# Twice the cores: the process cases spend most of their time waiting, and
-# each fuzz target takes a core for its time.
-TEST_JOBS ?= $(shell echo $$((2 * $(CORES))))
+# Two more than the cores, as ninja runs: the process cases spend most of
+# their time waiting. Each fuzz target takes a core for its time.
+TEST_JOBS ?= $(shell echo $$(($(CORES) + 2)))
 # CI sets it ON: a warning fails the normal build and the package's.
 WARNINGS_AS_ERRORS ?= OFF
 # The Debian package, built from debian/ by dpkg-buildpackage in a copy of
