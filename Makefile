@@ -69,10 +69,11 @@ test: tests-found all $(PACKAGE_BUILD)/built-from $(FUZZ_BUILD)/build.ninja
 	cd $(BUILD) && RUMO_PACKAGE_BUILD='$(abspath $(PACKAGE_BUILD))' $(ctest) -j $(TEST_JOBS) -L $(call labels,$(TEST_LABELS))
 	cd $(FUZZ_BUILD) && FUZZ_SECONDS=$(FUZZ_TEST_SECONDS) $(ctest) -j $(CORES) -L fuzz
 
-# The normal build's cases and the package's with rumo's clock started by
-# libfaketime two seconds before the new year, where a case has not pinned
-# it: in UTC in the caller's locale, then in Tokyo in EUC-JP. tests/sweep
-# runs them in any other zone, locale or time.
+# The normal build's cases and the package's with rumo's clock moved by
+# libfaketime to five seconds before the new year in UTC as they start, where
+# a case has not pinned it: in UTC in the caller's locale, then in Tokyo,
+# where it is 1 January, in EUC-JP. tests/sweep runs them in any other zone,
+# locale or time.
 sweep: tests-found all $(PACKAGE_BUILD)/built-from
 	RUMO_PACKAGE_BUILD='$(abspath $(PACKAGE_BUILD))' tests/sweep --zone UTC \
 	  $(BUILD) -j $(TEST_JOBS) -L $(call labels,$(CHECK_LABELS))
