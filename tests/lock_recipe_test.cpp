@@ -89,7 +89,7 @@ class LockRecipe : public ::testing::TestWithParam<LockCase> {
     o.program = "tmux";
     o.args = {"-S",    socket_,       "-f",
               config_, "new-session", "printf '%s\\n' " + shell_quote(kMarker) + "; exec sleep 3600"};
-    const std::string build_dir = std::filesystem::path(RUMO_BINARY).parent_path().string();
+    const std::string build_dir = std::filesystem::path(tested_rumo()).parent_path().string();
     o.env = {{"PATH", bin_ + ":" + build_dir + ":" + (getenv("PATH") ? getenv("PATH") : "/usr/bin:/bin")},
              {"TERM", kTerm},
              {"COMSPEC", "/bin/sh"},
@@ -226,7 +226,7 @@ TEST_P(ClosedTerminal, EndsTheLock) {
   std::ofstream(config_) << "set -g status off\n" << recipe << "\n";
   SessionOptions o;
   o.args = {"-S", socket_, "-f", config_, "new-session", "exec sleep 3600"};
-  const std::string build_dir = std::filesystem::path(RUMO_BINARY).parent_path().string();
+  const std::string build_dir = std::filesystem::path(tested_rumo()).parent_path().string();
   o.env = {{"PATH", build_dir + ":/usr/bin:/bin"},
            {"TERM", kTerm},
            {"HOME", root_},
