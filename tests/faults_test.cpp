@@ -4,6 +4,7 @@
 // that fail, a terminal that stops reading.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <pty.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -12,6 +13,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <string>
 
 #include "no_terminal_run.h"
@@ -125,6 +127,22 @@ TEST_P(GoneReader, EndsTheProgramWhoseScreenItWas) {
 
 INSTANTIATE_TEST_SUITE_P(Sigpipe, GoneReader, ::testing::Bool(),
                          [](const auto& p) { return std::string(p.param ? "Ignored" : "Default"); });
+
+// A terminal closed as rumo starts, before it could see it as a terminal:
+// its first frame fails, and it ends as a hang-up ends it.
+TEST(Faults, ATerminalHungUpBeforeTheStartEndsTheProgram) {
+  int master = -1;
+  int slave = -1;
+  ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+  close(master);
+  NoTerminalRun run;
+  run.env = {"PATH=/usr/bin:/bin", "LC_ALL=C.UTF-8"};
+  run.output = slave;
+  run.enough = std::numeric_limits<std::size_t>::max();
+  run.deadline = std::chrono::seconds(5);
+  EXPECT_EQ(run_without_terminal(run).status, 128 + SIGHUP);
+  close(slave);
+}
 
 TEST(Faults, AGoneReaderOfStandardOutputChangesNothingWhileTheScreenIsATerminal) {
   ChildOptions options;

@@ -13,6 +13,7 @@
 
 #include "child_session.h"
 #include "polling.h"
+#include "pty_child.h"
 #include "screen_picture.h"
 #include "temp_dir.h"
 #include "tmux_session.h"
@@ -238,6 +239,8 @@ TEST_P(ClosedTerminal, EndsTheLock) {
   ASSERT_TRUE(client_->wait_for([&] { return tmux_at(socket_, "has-session"); }));
   ASSERT_TRUE(tmux_at(socket_, "lock-session"));
   ASSERT_TRUE(client_->wait_for([&] { return runs(session, "rumo"); }));
+  // The scene on the terminal: rumo has taken it.
+  ASSERT_TRUE(client_->read_until(kStripCharacter));
   if (GetParam().at_prompt) {
     // vlock asks for Enter, then for the password.
     client_->write("x");

@@ -53,7 +53,7 @@ Outcome run_without_terminal(const NoTerminalRun& run) {
     setsid();
     if (run.sigpipe_ignored) signal(SIGPIPE, SIG_IGN);
     dup2(input, STDIN_FILENO);
-    dup2(out[1], STDOUT_FILENO);
+    dup2(run.output >= 0 ? run.output : out[1], STDOUT_FILENO);
     dup2(out[1], STDERR_FILENO);
     execve(rumo, argv.data(), envp.data());
     _exit(127);
