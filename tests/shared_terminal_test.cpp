@@ -440,8 +440,15 @@ class SleepingCommand : public TempDir {
     interpreter_ = std::stoi(lines_of(read_file(pid_file)).front());
     const std::string children =
         "/proc/" + std::to_string(interpreter_) + "/task/" + std::to_string(interpreter_) + "/children";
-    ASSERT_TRUE(rumo_->wait_for([&] { return !read_file(children).empty(); })) << "the interpreter started no sleep";
-    sleep_ = std::stoi(read_file(children));
+    // The pid file is there once mv has renamed it, which may be before mv
+    // has ended: its child then is mv, and the sleep comes after.
+    const auto sleeping = [&] {
+      const std::string child = read_file(children);
+      if (child.empty()) return false;
+      sleep_ = std::stoi(child);
+      return read_file("/proc/" + std::to_string(sleep_) + "/comm") == "sleep\n";
+    };
+    ASSERT_TRUE(rumo_->wait_for(sleeping)) << "the interpreter started no sleep";
   }
 
   std::optional<PtyChild> rumo_;
