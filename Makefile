@@ -104,7 +104,7 @@ package: package-needs
 	  git archive --prefix=rumo/ "$$commit" | tar -x -C '$(PACKAGE_BUILD)' && \
 	  git archive --prefix=rumo-$(upstream_version)/ "$$commit" ':!debian' | xz >'$(PACKAGE_BUILD)/rumo_$(upstream_version).orig.tar.xz'
 	cd '$(package_sources)' && DEB_CXXFLAGS_APPEND='$(if $(filter ON,$(WARNINGS_AS_ERRORS)),-Werror)' \
-	  dpkg-buildpackage -us -uc -Jauto
+	  dpkg-buildpackage -us -uc -J$(CORES)
 
 # What `make package` needs, looked for before it touches anything: Debian's
 # dpkg-dev, whose tools read debian/changelog and build the package, and a
@@ -136,12 +136,15 @@ upstream-check:
 
 # What the package in PACKAGE_BUILD was built from: the tree of the files it
 # copies, and what else reaches its bytes. `make test` builds the package
-# and checks its upstream tarball again only when that has changed.
+# and checks its upstream tarball again only when that has changed. It
+# builds the package without its in-memory tests, which a case runs in the
+# second build that must give the same bytes.
 package_inputs = $(work_tree) && git rev-parse "$$commit^{tree}" && \
   echo 'WARNINGS_AS_ERRORS=$(WARNINGS_AS_ERRORS) SOURCE_DATE_EPOCH=$(SOURCE_DATE_EPOCH) DEB_BUILD_OPTIONS=$(DEB_BUILD_OPTIONS)'
 $(PACKAGE_BUILD)/built-from: FORCE
 	@inputs=$$($(package_inputs)) && { printf '%s\n' "$$inputs" | cmp -s - $@ || \
-	  { $(MAKE) --no-print-directory package && $(MAKE) --no-print-directory upstream-check && \
+	  { $(MAKE) --no-print-directory package DEB_BUILD_OPTIONS='$(strip $(DEB_BUILD_OPTIONS) nocheck)' && \
+	    $(MAKE) --no-print-directory upstream-check && \
 	    mkdir -p $(@D) && printf '%s\n' "$$inputs" >$@; }; }
 
 # Benchmarks: an optimised build of its own, then every measurement in one

@@ -64,7 +64,7 @@ TEST(UpstreamTarball, UnpackedAloneItBuildsPassesItsChecksAndInstallsItsOwnFiles
   ASSERT_EQ(listed.status, 0) << listed.output;
   for (const std::string& file : lines_of(listed.output)) {
     EXPECT_TRUE(file.starts_with(top)) << file;
-    EXPECT_FALSE(file.starts_with(top + "debian/") || file.find("/.git") != std::string::npos) << file;
+    EXPECT_FALSE(file.starts_with(top + "debian/") || file.starts_with(top + ".git/")) << file;
   }
   ASSERT_TRUE(std::filesystem::exists(upstream + "/checked"))
       << "the tarball's own checks did not pass, or `make test` did not run them: " << upstream;

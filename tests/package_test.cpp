@@ -221,14 +221,15 @@ TEST_F(Package, FileTimesAreTheLatestChangelogEntrys) {
 }
 
 // Another folder at another time: nothing of either may reach the package.
-// Nor may the tests, which the first build ran and this one neither builds
-// nor runs.
-TEST_F(Package, AFreshBuildElsewhereGivesTheSameBytes) {
+// Nor may the in-memory tests, which `make test` leaves out of the first
+// build (nocheck) and this one builds and runs, as a distribution's does.
+TEST_F(Package, AFreshBuildElsewhereRunsItsTestsAndGivesTheSameBytes) {
   const std::string again = root_ + "/build";
   const ShellResult built =
-      run_shell_with_errors("DEB_BUILD_OPTIONS=nocheck " + std::string(kOwnMake) + " -C " + shell_quote(kSource) +
+      run_shell_with_errors("DEB_BUILD_OPTIONS= " + std::string(kOwnMake) + " -C " + shell_quote(kSource) +
                             " package PACKAGE_BUILD=" + shell_quote(again));
   ASSERT_EQ(built.status, 0) << built.output;
+  EXPECT_NE(built.output.find("100% tests passed"), std::string::npos) << built.output;
   const std::string deb_again = again + "/" + std::filesystem::path(deb_).filename().string();
   EXPECT_TRUE(read_file(deb_again) == read_file(deb_))
       << run_shell_with_errors("cmp " + shell_quote(deb_) + " " + shell_quote(deb_again)).output;
