@@ -368,12 +368,22 @@ class StoppedDuringACommand : public TempDir {
   static void stop(PtyChild& rumo, pid_t command) {
     rumo.signal(SIGTSTP);
     ASSERT_TRUE(rumo.wait_for([&] { return rumo.job_stopped(); }));
-    EXPECT_TRUE(poll_until([&] { return state_of(command) == 'T'; }, seconds(2))) << "the command went on";
+    EXPECT_TRUE(poll_until([&] { return stopped(command); }, seconds(2))) << "the command went on";
   }
   static char state_of(pid_t pid) {
     const std::string stat = read_file("/proc/" + std::to_string(pid) + "/stat");
     const std::size_t state = stat.rfind(") ");
     return state == std::string::npos ? 0 : stat[state + 2];
+  }
+  // The interpreter starts each program by vfork: a stop between the vfork
+  // and the exec stops the child, which the interpreter then waits for
+  // uninterruptibly, in state D.
+  static bool stopped(pid_t interpreter) {
+    const char state = state_of(interpreter);
+    if (state != 'D') return state == 'T';
+    const std::string id = std::to_string(interpreter);
+    const std::string child = read_file("/proc/" + id + "/task/" + id + "/children");
+    return !child.empty() && state_of(std::stoi(child)) == 'T';
   }
 
   ChildOptions options_;
