@@ -23,13 +23,9 @@
 #include "platform/terminal/window_query.h"
 #include "platform/time/clock.h"
 #include "platform/time/pacing.h"
+#include "platform/time/way_out_deadline.h"
 
 namespace rumo {
-
-// How long the whole way out may take, from the key or signal that ends
-// the program: waiting for a command it passed the signal on to, and
-// sending what was drawn.
-inline constexpr std::int64_t kWayOutNs = kNsPerSecond;
 
 class RealPlatform final : public PlatformServices {
  public:
@@ -75,14 +71,8 @@ class RealPlatform final : public PlatformServices {
   // SIGWINCH tells of a resize: looked for before what a tick drew goes out.
   void follow_unsignalled_resize();
   void wait_for_command(RunningCommand& command);
-  // At the start of `row` of the window.
-  void measure_widths(std::span<const SjisText> characters, int row);
+  void measure_widths(std::span<const SjisText> characters, int keyboard_fd);
 
-  // The way out's one deadline starts with the first key or signal that
-  // ends the program, and bounds everything the way out does.
-  void begin_way_out();
-  // The way out's deadline on the real monotonic clock.
-  std::int64_t way_out_until_ns();
   // The way out: what was drawn sent, or dropped, the width probe's late
   // answers read and dropped, then the terminal given back, all by the way
   // out's deadline. Every way out goes through it.
@@ -95,7 +85,6 @@ class RealPlatform final : public PlatformServices {
 
   Clock& clock_;
   ScreenDevice device_;
-  int keyboard_fd_;
   bool process_descriptors_;
   SignalHandling signals_;
   Waiter waiter_;
@@ -113,9 +102,9 @@ class RealPlatform final : public PlatformServices {
   RunningCommand* command_ = nullptr;  // while one runs
   // When a wait last looked at the keys.
   std::int64_t last_look_ns_ = 0;
-  enum class WayOut { kNone, kBegun, kSending, kGivingBack };
-  WayOut way_out_ = WayOut::kNone;
-  std::int64_t way_out_deadline_ns_ = 0;
+  WayOutDeadline way_out_;
+  // The way out has sent what was drawn, or has given up on it.
+  bool sent_on_the_way_out_ = false;
 };
 
 }  // namespace rumo
