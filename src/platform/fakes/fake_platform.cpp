@@ -15,8 +15,6 @@ FakePlatform::FakePlatform(bool on_a_terminal) : PlatformServices("UTF-8", on_a_
   };
 }
 
-void FakePlatform::press_key(std::uint64_t tick, std::uint16_t code) { keys_.push_back({tick, code}); }
-
 std::string FakePlatform::bytes_at(int row, int col, int count) const {
   if (row < 1 || row > kRows || col < 1 || col > kCols) return {};
   if (count < 0 || col - 1 + count > kCols) count = kCols - (col - 1);
@@ -86,14 +84,13 @@ void FakePlatform::enable_break_checking() {
 }
 
 PlatformServices::KeyLook FakePlatform::look_for_key(bool) {
-  std::uint16_t code = 0;
+  KeyLook look;
   if (!keys_.empty() && keys_.front().tick <= ticks_) {
-    code = keys_.front().code;
+    look = keys_.front().look;
     keys_.pop_front();
   }
-  log_.push_back({.op = Op::kPollKey, .value = code});
-  if (code == 0) return {KeyLook::Kind::kNone};
-  return {KeyLook::Kind::kKey, code};
+  log_.push_back({.op = Op::kPollKey, .value = look.code});
+  return look;
 }
 
 void FakePlatform::get_date(ClockFields& fields) {

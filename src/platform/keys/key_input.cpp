@@ -141,7 +141,7 @@ KeyInput::Key KeyInput::poll(bool break_checking) {
   }
 }
 
-bool KeyInput::break_pending() const { return std::ranges::find(reader_.pending(), kCtrlC) != reader_.pending().end(); }
+bool KeyInput::break_pending() const { return holds_break(reader_.pending(), codeset_, pointer_reports_); }
 
 void KeyInput::expect_cursor_reports(std::size_t count, std::int64_t deadline_ns) {
   answers_.expect(count, deadline_ns);

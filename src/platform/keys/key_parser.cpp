@@ -6,6 +6,7 @@ namespace rumo {
 namespace {
 
 constexpr unsigned char kEscape = 0x1B;
+constexpr std::uint16_t kCtrlC = 0x03;
 // ESC "[M", then the button, the column and the row, a byte each.
 constexpr std::size_t kOldPointerReportLength = 6;
 
@@ -13,6 +14,8 @@ bool in(unsigned char b, unsigned char low, unsigned char high) { return b >= lo
 
 // DEL and NUL read as escape; every other byte as itself.
 std::uint16_t mapped(unsigned char b) { return (b == 0x7F || b == 0x00) ? kEscapeKey : b; }
+
+bool is_break(std::uint16_t code, bool break_checking) { return break_checking && code == kCtrlC; }
 
 // How far a multi-byte character at the front of `bytes` reaches.
 struct Character {
@@ -180,7 +183,7 @@ ParsedKey parse_key(std::span<const unsigned char> pending, Codeset codeset, boo
   const auto rest = pending.subspan(i);
   const unsigned char b = rest[0];
   const std::uint16_t code = mapped(b);
-  if (code == kCtrlC && break_checking) return {Kind::kBreak, i + 1};
+  if (is_break(code, break_checking)) return {Kind::kBreak, i + 1};
   if (b < 0x80) return {Kind::kKey, i + 1, code};
 
   if (codeset == Codeset::kShiftJis) {
@@ -189,7 +192,7 @@ ParsedKey parse_key(std::span<const unsigned char> pending, Codeset codeset, boo
     // test; one not yet there counts as 0.
     if (rest.size() < 2) return {Kind::kKey, i + 1, static_cast<std::uint16_t>(b << 8)};
     const std::uint16_t second = mapped(rest[1]);
-    if (second == kCtrlC && break_checking) return {Kind::kBreak, i + 2};
+    if (is_break(second, break_checking)) return {Kind::kBreak, i + 2};
     return {Kind::kKey, i + 2, static_cast<std::uint16_t>(b << 8 | second)};
   }
   if (codeset == Codeset::kOther) return {Kind::kKey, i + 1, b};
@@ -205,6 +208,15 @@ ParsedKey parse_key(std::span<const unsigned char> pending, Codeset codeset, boo
       break;
   }
   return {Kind::kKey, i + 1, b};
+}
+
+bool holds_break(std::span<const unsigned char> pending, Codeset codeset, bool pointer_reports) {
+  while (!pending.empty()) {
+    const ParsedKey key = parse_key(pending, codeset, false, true, pointer_reports);
+    if (key.kind == ParsedKey::Kind::kBreak) return true;
+    pending = pending.subspan(key.consumed);
+  }
+  return false;
 }
 
 }  // namespace rumo

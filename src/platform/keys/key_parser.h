@@ -12,9 +12,6 @@
 
 namespace rumo {
 
-// The byte and the key code of Ctrl-C, which ends the program once break
-// checking is on.
-inline constexpr unsigned char kCtrlC = 0x03;
 // The code of a report of the pointer, where they are read as keys: a key
 // of no character, neither escape nor Ctrl-C, so that it does what any
 // other key does.
@@ -63,8 +60,12 @@ struct ParsedKey {
 };
 
 // The next key of `pending`, read in the input encoding of `codeset`; with
-// `pointer_reports`, a report of the pointer is one key, kPointerKey.
+// `pointer_reports`, a report of the pointer is one key, kPointerKey. Here
+// alone a byte is told to be Ctrl-C: with break checking on it is kBreak,
+// never a key.
 ParsedKey parse_key(std::span<const unsigned char> pending, Codeset codeset, bool more_may_come, bool break_checking,
                     bool pointer_reports = false);
+// Whether `pending`, read to its end with break checking on, holds a Ctrl-C.
+bool holds_break(std::span<const unsigned char> pending, Codeset codeset, bool pointer_reports = false);
 
 }  // namespace rumo
