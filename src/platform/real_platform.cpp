@@ -59,8 +59,7 @@ RealPlatform::RealPlatform(const StartUp& start, Clock& clock, std::span<const S
       screen_writer_(start.screen.fd, start.screen.owned, waiter_, start.write_seam),
       stdout_writer_(start.stdout_fd, false, waiter_),
       terminal_(start.screen, start.keyboard_fd, screen().screen_output(), start.give_back_seam, start.mouse),
-      pacing_(start.ticks_per_second),
-      local_clock_(clock),
+      pace_(start.ticks_per_second, clock),
       way_out_(clock) {
   if (const char* call = signals_.failed_call()) fail(std::string("cannot start: ") + call, signals_.failed_errno());
   take_terminal();
@@ -69,7 +68,7 @@ RealPlatform::RealPlatform(const StartUp& start, Clock& clock, std::span<const S
   } else if (device_.is_terminal && encoder().codeset() == Codeset::kUtf8) {
     measure_widths(probe_characters, start.keyboard_fd);
   }
-  if (pacing_.paced()) allow_timer_slack_ns(kTickSlackNs);
+  if (pace_.paced()) allow_timer_slack_ns(kTickSlackNs);
   // An interrupt before break checking is on ends the program like any
   // other ending signal that came during the start.
   if (signals_.break_flag()) end_by_signal(SIGINT);
@@ -91,7 +90,7 @@ PlatformServices::KeyLook RealPlatform::look_for_key(bool break_checking) {
       case KeyInput::Key::Kind::kKey:
         // Acted on at once: what it draws goes out now, whatever turn the
         // ticks run ahead of, with the clock of now.
-        restart_pace();
+        pace_.restart();
         return {KeyLook::Kind::kKey, key.code};
       case KeyInput::Key::Kind::kNone:
         return {KeyLook::Kind::kNone};
@@ -192,8 +191,8 @@ void RealPlatform::run_interpreter(const char* interpreter, SjisText command) {
   // Taken before the interrupts come back, so that a Ctrl-C typed now is a key.
   take_terminal();
   signals_.restore_interrupts();
-  if (pacing_.paced()) allow_timer_slack_ns(kTickSlackNs);
-  restart_pace();
+  if (pace_.paced()) allow_timer_slack_ns(kTickSlackNs);
+  pace_.restart();
   signals_.clear_break_flag();
 }
 
@@ -225,20 +224,18 @@ void RealPlatform::wait_for_command(RunningCommand& command) {
 // on a schedule that starts again, and reads the clock of then, so that no
 // frame drawn ahead of its turn with the clock as it was goes out on its own.
 void RealPlatform::pace_tick() {
-  if (terminal_.taken()) {
-    if (repairs_.tick_ended()) screen().repair_with_next_change();
-    screen().end_frame();
-  }
+  if (terminal_.taken() && repairs_.tick_ended()) screen().repair_with_next_change();
+  end_frame();
   const bool changed = screen().take_changed();
   std::int64_t now = clock_.monotonic_ns();
-  PaceStep step = pacing_.next(now, changed);
+  const PaceStep step = pace_.next(now, changed);
   if (step.send_at > now) now = wait_for_keys(step.send_at);
-  if (changed && !pacing_.restart_pending()) {
+  if (changed && !pace_.restart_pending()) {
     follow_unsignalled_resize();
-    send_drawn();
+    send_frame();
     now = clock_.monotonic_ns();
   }
-  if (!pacing_.restart_pending()) {
+  if (!pace_.restart_pending()) {
     if (step.start_at > now) {
       now = wait_for_keys(step.start_at);
     } else if (now - last_look_ns_ >= kKeyLookIntervalNs) {
@@ -249,12 +246,11 @@ void RealPlatform::pace_tick() {
       act_on_signals();
     }
   }
-  if (pacing_.restart_pending()) step = pacing_.next(now, false);
-  local_clock_.read_ahead(pacing_.paced() ? std::max<std::int64_t>(0, step.due - now) : 0);
+  pace_.begin_tick(step, now);
 }
 
 std::int64_t RealPlatform::wait_for_keys(std::int64_t deadline_ns) {
-  while (!pacing_.restart_pending()) {
+  while (!pace_.restart_pending()) {
     const WaitResult result = keys_.wait_for_bytes(deadline_ns);
     if (result == WaitResult::kReady || result == WaitResult::kDeadline) break;
     act_on(result, keys_);
@@ -263,11 +259,6 @@ std::int64_t RealPlatform::wait_for_keys(std::int64_t deadline_ns) {
   // What came while the program was busy, and was left recorded there.
   act_on_signals();
   return last_look_ns_;
-}
-
-void RealPlatform::restart_pace() {
-  pacing_.restart();
-  local_clock_.read_ahead(0);
 }
 
 void RealPlatform::act_on(WaitResult result, const KeyInput& input, bool ending_only) {
@@ -286,7 +277,7 @@ void RealPlatform::act_on(WaitResult result, const KeyInput& input, bool ending_
 }
 
 void RealPlatform::act_on_signals(bool ending_only) {
-  if (!ending_only && waiter_.take_wall_step()) restart_pace();
+  if (!ending_only && waiter_.take_wall_step()) pace_.restart();
   while (const int signo = signals_.take_pending(ending_only)) {
     switch (signo) {
       case SIGTSTP:
@@ -298,7 +289,7 @@ void RealPlatform::act_on_signals(bool ending_only) {
       case SIGWINCH:
         place_picture();
         if (terminal_.taken()) repaint();
-        restart_pace();
+        pace_.restart();
         break;
       case SIGCHLD:
         break;
@@ -308,9 +299,17 @@ void RealPlatform::act_on_signals(bool ending_only) {
   }
 }
 
-bool RealPlatform::send_drawn(std::int64_t deadline_ns) {
+void RealPlatform::end_frame() {
   // What the terminal shows is known, and changed, only while it is taken.
   if (terminal_.taken()) screen().end_frame();
+}
+
+bool RealPlatform::send_drawn(std::int64_t deadline_ns) {
+  end_frame();
+  return send_frame(deadline_ns);
+}
+
+bool RealPlatform::send_frame(std::int64_t deadline_ns) {
   const bool sent = [&] {
     OutputBuffer* out = screen().separate_stdout();
     if (out != nullptr && !send(stdout_writer_, *out, deadline_ns)) return false;
@@ -407,7 +406,7 @@ void RealPlatform::suspend() {
     take_terminal();
     repaint();
   }
-  restart_pace();
+  pace_.restart();
 }
 
 // Continued after a stop this program did not see coming.
@@ -416,7 +415,7 @@ void RealPlatform::resume() {
   if (!terminal_.taken()) return;
   take_terminal();
   repaint();
-  restart_pace();
+  pace_.restart();
 }
 
 void RealPlatform::place_picture() {
@@ -432,6 +431,7 @@ void RealPlatform::follow_unsignalled_resize() {
   if (now.rows == window_.rows && now.cols == window_.cols) return;
   place_picture();
   screen().repaint();
+  screen().end_frame();
 }
 
 // Goes out at once, not with the next tick's drawing.

@@ -22,7 +22,7 @@
 #include "platform/terminal/terminal_owner.h"
 #include "platform/terminal/window_query.h"
 #include "platform/time/clock.h"
-#include "platform/time/pacing.h"
+#include "platform/time/tick_pace.h"
 #include "platform/time/way_out_deadline.h"
 
 namespace rumo {
@@ -34,8 +34,8 @@ class RealPlatform final : public PlatformServices {
   RealPlatform(const StartUp& start, Clock& clock, std::span<const SjisText> probe_characters);
   ~RealPlatform() override;
 
-  void get_date(ClockFields& fields) override { local_clock_.read_date(fields); }
-  void get_time(ClockFields& fields) override { local_clock_.read_time(fields); }
+  void get_date(ClockFields& fields) override { pace_.local_clock().read_date(fields); }
+  void get_time(ClockFields& fields) override { pace_.local_clock().read_time(fields); }
   void pace_tick() override;
 
  private:
@@ -54,12 +54,13 @@ class RealPlatform final : public PlatformServices {
   void act_on(WaitResult result, const KeyInput& input, bool ending_only = false);
   // Until the deadline, bytes or a restart of the pace; the time then.
   std::int64_t wait_for_keys(std::int64_t deadline_ns);
-  // The next tick is due at once, and reads the clock of now.
-  void restart_pace();
-  // Sends what was drawn, standard output's part first, until the deadline;
-  // false when some is left. Then, but on the way out, acts on the signals
-  // that came meanwhile.
+  void end_frame();
+  // Ends the frame and sends what was drawn, standard output's part first,
+  // until the deadline; false when some is left. Then, but on the way out,
+  // acts on the signals that came meanwhile.
   bool send_drawn(std::int64_t deadline_ns = kNoDeadline);
+  // The same, of a frame already ended.
+  bool send_frame(std::int64_t deadline_ns = kNoDeadline);
   bool send(DescriptorWriter& writer, OutputBuffer& out, std::int64_t deadline_ns);
   void take_terminal();
   void suspend();
@@ -68,7 +69,8 @@ class RealPlatform final : public PlatformServices {
   // In the middle of the window as it is now.
   void place_picture();
   // On a terminal that is not this program's controlling terminal, no
-  // SIGWINCH tells of a resize: looked for before what a tick drew goes out.
+  // SIGWINCH tells of a resize: looked for once a tick's frame has ended,
+  // before it goes out, which it ends again.
   void follow_unsignalled_resize();
   void wait_for_command(RunningCommand& command);
   void measure_widths(std::span<const SjisText> characters, int keyboard_fd);
@@ -96,9 +98,8 @@ class RealPlatform final : public PlatformServices {
   DescriptorWriter screen_writer_;
   DescriptorWriter stdout_writer_;
   TerminalOwner terminal_;
-  PacingSchedule pacing_;
+  TickPace pace_;
   RepairSchedule repairs_;
-  LocalClock local_clock_;
   RunningCommand* command_ = nullptr;  // while one runs
   // When a wait last looked at the keys.
   std::int64_t last_look_ns_ = 0;
