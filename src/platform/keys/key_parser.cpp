@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/screen/width_probe.h"
+
 namespace rumo {
 namespace {
 
@@ -137,8 +139,7 @@ EscapeScan scan_escape(std::span<const unsigned char> bytes, bool more_may_come,
   }
   scan.report_form = introducer == '[' && bytes[i] == 'R' && params_end == i &&
                      is_cursor_report(bytes.subspan(2, params_end - 2), scan.row, scan.col);
-  // The probe draws at row 2 or below, so only its answers report such a row.
-  if (scan.report_form && scan.row >= 2) scan.kind = Kind::kCursorReport;
+  if (scan.report_form && scan.row >= kWidthProbeRow) scan.kind = Kind::kCursorReport;
   return scan;
 }
 

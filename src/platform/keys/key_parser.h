@@ -26,7 +26,7 @@ struct EscapeScan {
     kIncomplete,    // more bytes may finish it
     kLoneEscape,    // ESC is a key of its own; `length` is 1
     kSequence,      // ESC "[" ... or ESC "O" ...: one key; an unfinished one ends where the input did
-    kCursorReport,  // ESC "[" row ";" col "R" with row >= 2: the terminal's answer, no key
+    kCursorReport,  // ESC "[" row ";" col "R" with row >= kWidthProbeRow: the terminal's answer, no key
     // ESC "[<" ... "M" or "m", or ESC "[M" and three bytes, where pointer
     // reports are read: one key; one cut short ends where the input did.
     kPointerReport,
