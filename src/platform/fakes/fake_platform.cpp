@@ -26,15 +26,12 @@ std::string FakePlatform::text_at(int row, int col, int count) const {
   std::string text;
   for (std::size_t i = 0; i < bytes.size(); ++i) {
     const auto b = static_cast<unsigned char>(bytes[i]);
-    if (is_sjis_lead_byte(b)) {
-      if (i + 1 < bytes.size() && is_sjis_trail_byte(static_cast<unsigned char>(bytes[i + 1]))) {
-        text += renderer_.glyph(std::string_view(bytes).substr(i, 2));
-        ++i;
-      } else {
-        text += kReplacement;
-      }
+    const std::string_view rest = std::string_view(bytes).substr(i);
+    if (begins_double_byte(rest)) {
+      text += renderer_.glyph(rest.substr(0, 2));
+      ++i;
     } else if ((b >= 0x20 && b <= 0x7E) || (b >= 0xA1 && b <= 0xDF)) {
-      text += renderer_.glyph(std::string_view(bytes).substr(i, 1));
+      text += renderer_.glyph(rest.substr(0, 1));
     } else {
       text += kReplacement;
     }

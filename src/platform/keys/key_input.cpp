@@ -92,7 +92,7 @@ WaitResult KeyInput::wait_for_bytes(std::int64_t deadline_ns) {
 
 bool KeyInput::lone_lead_byte() const {
   const auto pending = reader_.pending();
-  return codeset_ == Codeset::kShiftJis && pending.size() == 1 && is_shift_jis_lead(pending[0]);
+  return codeset_ == Codeset::kShiftJis && pending.size() == 1 && is_keyboard_lead_byte(pending[0]);
 }
 
 KeyInput::Key KeyInput::poll(bool break_checking) {

@@ -112,7 +112,7 @@ bool is_cursor_report(std::span<const unsigned char> params, int& row, int& col)
 
 }  // namespace
 
-bool is_shift_jis_lead(unsigned char b) { return in(b, 0x81, 0x9F) || in(b, 0xE0, 0xFF); }
+bool is_keyboard_lead_byte(unsigned char b) { return in(b, 0x81, 0x9F) || in(b, 0xE0, 0xFF); }
 
 EscapeScan scan_escape(std::span<const unsigned char> bytes, bool more_may_come, bool pointer_reports) {
   using Kind = EscapeScan::Kind;
@@ -188,7 +188,7 @@ ParsedKey parse_key(std::span<const unsigned char> pending, Codeset codeset, boo
   if (b < 0x80) return {Kind::kKey, i + 1, code};
 
   if (codeset == Codeset::kShiftJis) {
-    if (!is_shift_jis_lead(b)) return {Kind::kKey, i + 1, b};
+    if (!is_keyboard_lead_byte(b)) return {Kind::kKey, i + 1, b};
     // The second byte goes through the same mapping and the same Ctrl-C
     // test; one not yet there counts as 0.
     if (rest.size() < 2) return {Kind::kKey, i + 1, static_cast<std::uint16_t>(b << 8)};

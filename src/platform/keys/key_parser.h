@@ -18,7 +18,10 @@ namespace rumo {
 inline constexpr std::uint16_t kPointerKey = 0xFFFF;
 
 // A byte that begins a double-byte key in Shift-JIS: 81h to 9Fh, E0h to FFh.
-bool is_shift_jis_lead(unsigned char b);
+// Up to FFh, past the screen's FCh (is_screen_lead_byte): a key's code is
+// made as the key poll the scene was written for makes it, which takes a
+// second byte after any of these.
+bool is_keyboard_lead_byte(unsigned char b);
 
 // One escape sequence at the front of some bytes that begin with ESC.
 struct EscapeScan {
