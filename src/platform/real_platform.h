@@ -69,8 +69,8 @@ class RealPlatform final : public PlatformServices {
   // In the middle of the window as it is now.
   void place_picture();
   // On a terminal that is not this program's controlling terminal, no
-  // SIGWINCH tells of a resize: looked for once a tick's frame has ended,
-  // before it goes out, which it ends again.
+  // SIGWINCH tells of a resize: looked for before what a tick drew goes out.
+  // A resize found ends that frame again, with all of the picture.
   void follow_unsignalled_resize();
   void wait_for_command(RunningCommand& command);
   void measure_widths(std::span<const SjisText> characters, int keyboard_fd);
