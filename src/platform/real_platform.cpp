@@ -443,7 +443,7 @@ void RealPlatform::repaint() {
 
 void RealPlatform::measure_widths(std::span<const SjisText> characters, int keyboard_fd) {
   WidthMeasurement probe(characters, encoder(), keys_, keyboard_fd, device_.fd, waiter_, clock_);
-  if (probe.request().empty()) return;
+  if (!probe.asks()) return;
   screen().send_raw(probe.request());
   send_drawn();
   const WidthMeasurement::Answers answers = probe.answers();

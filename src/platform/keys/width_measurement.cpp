@@ -9,27 +9,27 @@ namespace rumo {
 
 WidthMeasurement::WidthMeasurement(std::span<const SjisText> characters, TextEncoder& encoder, KeyInput& keys,
                                    int keyboard_fd, int screen_fd, Waiter& waiter, Clock& clock)
-    : input_(&keys), clock_(clock) {
-  const int row = width_probe_row(window_size(screen_fd));
-  if (characters.empty() || row == 0) return;
+    : row_(width_probe_row(window_size(screen_fd))), input_(&keys), clock_(clock) {
+  if (row_ == 0 || characters.empty()) return;
   if (!same_terminal(keyboard_fd, screen_fd)) {
     if (!is_readable(screen_fd)) return;
     input_ = &own_input_.emplace(screen_fd, encoder.codeset(), waiter, clock);
   } else if (keys.holds_input()) {
     return;
   }
-  std::vector<std::string_view> glyphs;
-  for (SjisText c : characters) glyphs.push_back(encoder.glyph(c));
-  count_ = glyphs.size();
-  request_ = width_probe_request(glyphs, row);
-  cleanup_ = width_probe_cleanup(row);
+  glyphs_.reserve(characters.size());
+  for (SjisText c : characters) glyphs_.push_back(encoder.glyph(c));
 }
+
+std::string WidthMeasurement::request() const { return width_probe_request(glyphs_, row_); }
+
+std::string WidthMeasurement::cleanup() const { return width_probe_cleanup(row_); }
 
 WidthMeasurement::Answers WidthMeasurement::answers() {
   Answers answers;
-  if (count_ == 0) return answers;
+  if (!asks()) return answers;
   KeyInput& input = *input_;
-  input.expect_cursor_reports(count_, clock_.monotonic_ns() + kWidthProbeDeadlineNs);
+  input.expect_cursor_reports(glyphs_.size(), clock_.monotonic_ns() + kWidthProbeDeadlineNs);
   while (input.outstanding_reports() > 0 && !input.at_end()) {
     const WaitResult result = input.wait_once(input.answers_due_ns());
     if (result == WaitResult::kDeadline) break;
@@ -39,9 +39,11 @@ WidthMeasurement::Answers WidthMeasurement::answers() {
       break;
     }
   }
-  answers.columns.assign(count_, 0);
+  answers.columns.assign(glyphs_.size(), 0);
   const std::vector<int>& reported = input.answers();
-  for (std::size_t i = 0; i < count_ && i < reported.size(); ++i) answers.columns[i] = columns_from_report(reported[i]);
+  for (std::size_t i = 0; i < glyphs_.size() && i < reported.size(); ++i) {
+    answers.columns[i] = columns_from_report(reported[i]);
+  }
   return answers;
 }
 

@@ -9,6 +9,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/keys/key_input.h"
@@ -36,22 +37,22 @@ class WidthMeasurement {
   WidthMeasurement(std::span<const SjisText> characters, TextEncoder& encoder, KeyInput& keys, int keyboard_fd,
                    int screen_fd, Waiter& waiter, Clock& clock);
 
-  // The bytes that ask; empty when nothing is asked.
-  const std::string& request() const { return request_; }
+  bool asks() const { return !glyphs_.empty(); }
+  // The bytes that ask.
+  std::string request() const;
   // Once the request has gone: waits until every answer has come, or until
   // kWidthProbeDeadlineNs after it went, whatever signals come meanwhile.
   Answers answers();
   // The bytes that blank what the request drew.
-  const std::string& cleanup() const { return cleanup_; }
+  std::string cleanup() const;
   const KeyInput& input() const { return *input_; }
 
  private:
-  std::size_t count_ = 0;
+  int row_ = 0;
+  std::vector<std::string_view> glyphs_;
   std::optional<KeyInput> own_input_;
   KeyInput* input_;
   Clock& clock_;
-  std::string request_;
-  std::string cleanup_;
 };
 
 }  // namespace rumo
