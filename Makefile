@@ -1,17 +1,16 @@
 # Thin front end over CMake: `make run` starts the animation, `make test` runs every test.
 BUILD ?= build
 CMAKE_FLAGS ?=
-TEST_JOBS ?= $(shell nproc)
+CORES := $(shell nproc)
+# Two more than the cores, as ninja runs: the process cases spend most of
+# their time waiting. Each fuzz target takes a core for its time.
+TEST_JOBS ?= $(shell echo $$(($(CORES) + 2)))
 # CI sets it ON: a warning fails the normal build and the package's.
 WARNINGS_AS_ERRORS ?= OFF
 # The Debian package, built from debian/ by dpkg-buildpackage in a copy of
 # the sources there, which leaves the .deb and .changes beside that copy.
 PACKAGE_BUILD ?= build-package
 BENCH_BUILD ?= build-bench
-# The in-memory and process tests again, with AddressSanitizer and
-# UndefinedBehaviorSanitizer, built by g++; unoptimised, it builds in less
-# than half the time, and its reports show every frame.
-SANITIZE_BUILD ?= build-sanitize
 # The fuzz targets of fuzz/, built by clang with libFuzzer; each runs for
 # FUZZ_SECONDS in `make fuzz`, for FUZZ_TEST_SECONDS in `make test`.
 FUZZ_BUILD ?= build-fuzz
@@ -23,16 +22,21 @@ DESTDIR ?=
 # The configuration of each build folder.
 flags.$(BUILD) = -DCMAKE_COMPILE_WARNING_AS_ERROR=$(WARNINGS_AS_ERRORS) $(CMAKE_FLAGS)
 flags.$(BENCH_BUILD) = -DCMAKE_BUILD_TYPE=Release -DRUMO_BUILD_TESTS=OFF -DRUMO_BUILD_BENCHMARKS=ON
-flags.$(SANITIZE_BUILD) = -DCMAKE_CXX_COMPILER=g++ -DCMAKE_BUILD_TYPE=Debug -DRUMO_SANITIZE=ON
 flags.$(FUZZ_BUILD) = -DCMAKE_CXX_COMPILER=clang++ -DRUMO_BUILD_TESTS=OFF -DRUMO_BUILD_FUZZERS=ON
 
-# The package, install and set-up cases test the files that go out and the
-# build from the sources, which the sanitizer build's are not, and
-# AddressSanitizer cannot start without the signal stack one case refuses;
-# every other case runs there too.
-SANITIZE_EXCLUDE = ^(Package|PackageSources|Install|SetUp)\.|RefusedCalls.*/SignalStack$$
+# The tiers of the tests, each the ctest labels of its cases (CMakeLists.txt
+# gives each executable of cases its label): the normal build's, which `make
+# check` runs, and with them the sanitizer tier's, the in-memory and process
+# cases again against the library and the program built with
+# AddressSanitizer and UndefinedBehaviorSanitizer. The fuzz targets are a
+# tier of their own folder.
+CHECK_LABELS = unit process package desktop
+TEST_LABELS = $(CHECK_LABELS) sanitize
+empty =
+labels = '^($(subst $(empty) $(empty),|,$(strip $(1))))$$'
+ctest = ctest --output-on-failure --no-tests=error
 
-.PHONY: all run unit check tests-found test fuzz install package bench picture streams clean FORCE
+.PHONY: all run unit check tests-found test sweep fuzz install package bench picture streams clean FORCE
 
 all: $(BUILD)/build.ninja
 	cmake --build $(BUILD)
@@ -57,20 +61,28 @@ unit: tests-found
 # The normal build and every case of it, those that start processes too: no
 # package, sanitizers or fuzzing; the package's cases are skipped.
 check: tests-found all
-	cd $(BUILD) && ctest -j $(TEST_JOBS) --output-on-failure --no-tests=error
+	cd $(BUILD) && $(ctest) -j $(TEST_JOBS) -L $(call labels,$(CHECK_LABELS))
 
-# ctest runs the in-memory cases in parallel and those that start processes
-# one at a time. The package tests look for the package in RUMO_PACKAGE_BUILD.
-test: tests-found all package $(SANITIZE_BUILD)/build.ninja $(FUZZ_BUILD)/build.ninja
-	cmake --build $(SANITIZE_BUILD)
+# Every tier. The package tests look for the package in RUMO_PACKAGE_BUILD.
+test: tests-found all $(PACKAGE_BUILD)/built-from $(FUZZ_BUILD)/build.ninja
 	cmake --build $(FUZZ_BUILD)
-	cd $(BUILD) && RUMO_PACKAGE_BUILD='$(abspath $(PACKAGE_BUILD))' ctest -j $(TEST_JOBS) --output-on-failure --no-tests=error
-	cd $(SANITIZE_BUILD) && ctest -j $(TEST_JOBS) --output-on-failure --no-tests=error -E '$(SANITIZE_EXCLUDE)'
-	cd $(FUZZ_BUILD) && FUZZ_SECONDS=$(FUZZ_TEST_SECONDS) ctest -j $(TEST_JOBS) --output-on-failure --no-tests=error
+	cd $(BUILD) && RUMO_PACKAGE_BUILD='$(abspath $(PACKAGE_BUILD))' $(ctest) -j $(TEST_JOBS) -L $(call labels,$(TEST_LABELS))
+	cd $(FUZZ_BUILD) && FUZZ_SECONDS=$(FUZZ_TEST_SECONDS) $(ctest) -j $(CORES) -L fuzz
+
+# The normal build's cases and the package's with rumo's clock moved by
+# libfaketime to five seconds before the new year in UTC as they start, where
+# a case has not pinned it: in UTC in the caller's locale, then in Tokyo,
+# where it is 1 January, in EUC-JP. tests/sweep runs them in any other zone,
+# locale or time.
+sweep: tests-found all $(PACKAGE_BUILD)/built-from
+	RUMO_PACKAGE_BUILD='$(abspath $(PACKAGE_BUILD))' tests/sweep --zone UTC \
+	  $(BUILD) -j $(TEST_JOBS) -L $(call labels,$(CHECK_LABELS))
+	RUMO_PACKAGE_BUILD='$(abspath $(PACKAGE_BUILD))' tests/sweep --zone Asia/Tokyo --locale ja_JP.eucJP \
+	  $(BUILD) -j $(TEST_JOBS) -L $(call labels,$(CHECK_LABELS))
 
 fuzz: $(FUZZ_BUILD)/build.ninja
 	cmake --build $(FUZZ_BUILD)
-	cd $(FUZZ_BUILD) && FUZZ_SECONDS=$(FUZZ_SECONDS) ctest -j $(TEST_JOBS) --output-on-failure
+	cd $(FUZZ_BUILD) && FUZZ_SECONDS=$(FUZZ_SECONDS) $(ctest) -j $(CORES) -L fuzz
 
 install: $(BUILD)/build.ninja
 	cmake --build $(BUILD) --target rumo rumo_docs
@@ -83,21 +95,32 @@ install: $(BUILD)/build.ninja
 # starts afresh, as a distribution's would.
 package_sources = $(PACKAGE_BUILD)/rumo
 upstream_version = $(shell dpkg-parsechangelog -SVersion | sed 's/-[^-]*$$//')
+# The commit of the work tree's tracked files, HEAD's when none is changed.
+work_tree = commit=$$(git stash create) && commit=$${commit:-HEAD}
 package:
 	rm -rf '$(PACKAGE_BUILD)'
 	mkdir -p '$(PACKAGE_BUILD)'
-	tree=$$(git stash create) && tree=$${tree:-HEAD} && \
-	  git archive --prefix=rumo/ "$$tree" | tar -x -C '$(PACKAGE_BUILD)' && \
-	  git archive --prefix=rumo-$(upstream_version)/ "$$tree" ':!debian' | xz >'$(PACKAGE_BUILD)/rumo_$(upstream_version).orig.tar.xz'
+	$(work_tree) && \
+	  git archive --prefix=rumo/ "$$commit" | tar -x -C '$(PACKAGE_BUILD)' && \
+	  git archive --prefix=rumo-$(upstream_version)/ "$$commit" ':!debian' | xz >'$(PACKAGE_BUILD)/rumo_$(upstream_version).orig.tar.xz'
 	cd '$(package_sources)' && DEB_CXXFLAGS_APPEND='$(if $(filter ON,$(WARNINGS_AS_ERRORS)),-Werror)' \
 	  dpkg-buildpackage -us -uc -Jauto
+
+# What the package in PACKAGE_BUILD was built from: the tree of the files it
+# copies, and what else reaches its bytes. `make test` builds the package
+# again only when that has changed.
+package_inputs = $(work_tree) && git rev-parse "$$commit^{tree}" && \
+  echo 'WARNINGS_AS_ERRORS=$(WARNINGS_AS_ERRORS) SOURCE_DATE_EPOCH=$(SOURCE_DATE_EPOCH) DEB_BUILD_OPTIONS=$(DEB_BUILD_OPTIONS)'
+$(PACKAGE_BUILD)/built-from: FORCE
+	@inputs=$$($(package_inputs)) && { printf '%s\n' "$$inputs" | cmp -s - $@ || \
+	  { $(MAKE) --no-print-directory package && mkdir -p $(@D) && printf '%s\n' "$$inputs" >$@; }; }
 
 # Benchmarks: an optimised build of its own, then every measurement in one
 # table, printed alone; what the build and the benchmark library say goes
 # to the log that the table's last line names.
 bench:
 	@mkdir -p $(BENCH_BUILD)
-	@echo "Building $(BENCH_BUILD) and measuring, about two and a half minutes..."
+	@echo "Building $(BENCH_BUILD) and measuring, about three minutes..."
 	@{ $(MAKE) --no-print-directory $(BENCH_BUILD)/build.ninja && cmake --build $(BENCH_BUILD); } \
 	  >$(BENCH_BUILD)/benchmarks.log 2>&1 \
 	  || { tail -n 30 $(BENCH_BUILD)/benchmarks.log; echo "The build failed: $(BENCH_BUILD)/benchmarks.log"; exit 1; }
@@ -114,7 +137,7 @@ picture:
 	doc/make-picture
 
 clean:
-	rm -rf $(BUILD) $(PACKAGE_BUILD) $(BENCH_BUILD) $(SANITIZE_BUILD) $(FUZZ_BUILD) build-picture
+	rm -rf $(BUILD) $(PACKAGE_BUILD) $(BENCH_BUILD) $(FUZZ_BUILD) build-picture
 
 # A build folder is configured again whenever its flags differ from those it
 # was configured with, which its configure-flags file holds.

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <memory>
 #include <stdexcept>
+#include <string>
 
 #include "figures.h"
 #include "tmux_server.h"
@@ -33,6 +34,18 @@ double run_seconds(pid_t pid) {
   double nanoseconds = 0;
   if (!(stats >> nanoseconds)) throw std::runtime_error("cannot read the run time of process " + std::to_string(pid));
   return nanoseconds * 1e-9;
+}
+
+// A count of /proc/PID/io: "syscr", the process's read calls so far, or
+// "syscw", its write calls.
+double io_calls(pid_t pid, const std::string& field) {
+  std::ifstream io("/proc/" + std::to_string(pid) + "/io");
+  std::string name;
+  double value = 0;
+  while (io >> name >> value) {
+    if (name == field + ":") return value;
+  }
+  throw std::runtime_error("cannot read the calls of process " + std::to_string(pid));
 }
 
 // tmux runs a command of one word through "sh -c", one of more words
@@ -109,7 +122,14 @@ CpuInTmux measure_cpu_in_tmux(const std::string& rumo, const std::string& cmatri
   const double from = monotonic_seconds();
   const std::vector<double> rumo_from = run_times(rumos);
   const std::vector<double> peer_from = run_times(peers);
+  auto writes = [](const std::vector<Pane>& panes) {
+    double calls = 0;
+    for (const Pane& pane : panes) calls += io_calls(pane.pid, "syscw");
+    return calls;
+  };
   const double rumo_server_from = run_seconds(rumo_server.pid());
+  const double rumo_server_reads_from = io_calls(rumo_server.pid(), "syscr");
+  const double lone_writes_from = writes(lone_rumos);
   const double bonsai_server_from = server_time(bonsai_server);
   sleep_until(from + static_cast<double>(rumo::kTicksPerPass) / kTicksPerSecond);
   const double until = monotonic_seconds();
@@ -127,6 +147,8 @@ CpuInTmux measure_cpu_in_tmux(const std::string& rumo, const std::string& cmatri
   for (std::size_t i = 0; i < rumos.size(); ++i) result.rumo_cpu_seconds.push_back(rumo_until[i] - rumo_from[i]);
   for (std::size_t i = 0; i < peers.size(); ++i) result.cmatrix_cpu_seconds.push_back(peer_until[i] - peer_from[i]);
   result.rumo_server_cpu_seconds = run_seconds(rumo_server.pid()) - rumo_server_from;
+  result.rumo_server_reads = io_calls(rumo_server.pid(), "syscr") - rumo_server_reads_from;
+  result.lone_rumo_writes = writes(lone_rumos) - lone_writes_from;
   result.cbonsai_server_cpu_seconds = server_time(bonsai_server) - bonsai_server_from;
   return result;
 }

@@ -65,6 +65,11 @@ struct CpuInTmux {
   std::vector<double> cmatrix_cpu_seconds;
   double rumo_server_cpu_seconds = NAN;  // the server's run time over the stretch
   double cbonsai_server_cpu_seconds = NAN;
+  // Over the stretch: the read calls of the server that shows rumo alone,
+  // which with no client attached are its reads of the panes, and the write
+  // calls of the copies of rumo in its panes, all of them together.
+  double rumo_server_reads = NAN;
+  double lone_rumo_writes = NAN;
 };
 
 CpuInTmux measure_cpu_in_tmux(const std::string& rumo, const std::string& cmatrix, const std::string& cbonsai,

@@ -16,9 +16,11 @@
 //
 // Where the machine's load moves a figure, its verdict compares rumo with a
 // peer run at the same time: CPU with cmatrix in the tmux pane beside it,
-// the tmux server's CPU with a server of its own that shows cbonsai, tick
-// timing with a bare sleep loop on a pty of its own, memory with the same
-// loop idle. What a pass sends and how often it wakes are counted, not timed.
+// tick timing with a bare sleep loop on a pty of its own, memory with the
+// same loop idle; the tmux server's CPU beside a server of its own that shows
+// cbonsai is a figure, and its reads of the panes per write have the verdict.
+// What a pass sends and how often it wakes are counted, not timed. The
+// program ends with status 1 when a figure misses its target.
 #include <unistd.h>
 
 #include <algorithm>
@@ -124,9 +126,12 @@ constexpr std::size_t kTopFunctions = 5;
 // The machine's load moves CPU time, so rumo's is judged against cmatrix's,
 // run at the same time in the same terminal emulator.
 constexpr double kMaxCpuOfCmatrix = 0.2;
-// What the terminal emulator spends on rumo's output, against what it
-// spends on cbonsai's, growing its trees.
-constexpr double kMaxServerCpuOfCbonsai = 0.45;
+// The terminal emulator pays a fixed cost for each read of a pane, and reads
+// follow writes: rumo writes once for each tick that changes the screen, and
+// the emulator should read each write once. What it spends on rumo's output
+// against what it spends on cbonsai's, growing its trees, is a figure alone:
+// only fewer frames would make it smaller.
+constexpr double kMaxServerReadsPerWrite = 1.1;
 
 // The sleep loop beside rumo shows what the machine's load does to a bare
 // tick; on top of that, rumo gets the margins it has on a quiet machine.
@@ -239,22 +244,27 @@ std::string median_note(std::size_t count) { return count == 1 ? "" : "; median 
 
 void add_tmux_servers(ResultTable& table, const CpuInTmux& cpu, const Options& options) {
   const std::string name = label(Figure::kCpu);
-  const std::string target = "<= " + fixed(kMaxServerCpuOfCbonsai, 2) + " x cbonsai";
   const double rumo = cpu.rumo_server_cpu_seconds / cpu.seconds * 100;
   table.add(name,
             "a tmux server of its own, " + of(cpu.rumo_cpu_seconds.size()) + " panes of rumo alone, the same time",
             fixed(rumo, 3, "% of a core"), "-", std::nullopt);
   if (options.cbonsai.empty()) {
-    table.add(name, "the tmux server's CPU for rumo against that for cbonsai", "n/a",
-              target + " (cbonsai not installed)", std::nullopt);
-    return;
+    table.add(name, "the tmux server's CPU for rumo against that for cbonsai", "n/a", "- (cbonsai not installed)",
+              std::nullopt);
+  } else {
+    const double peer = cpu.cbonsai_server_cpu_seconds / cpu.seconds * 100;
+    table.add(name, "  one with as many of cbonsai -l -i, the same time", fixed(peer, 3, "% of a core"), "-",
+              std::nullopt);
+    table.add(name, "the tmux server's CPU for rumo against that for cbonsai", fixed(rumo / peer, 3) + " x cbonsai",
+              "-", std::nullopt);
   }
-  const double peer = cpu.cbonsai_server_cpu_seconds / cpu.seconds * 100;
-  table.add(name, "  one with as many of cbonsai -l -i, the same time", fixed(peer, 3, "% of a core"), "-",
-            std::nullopt);
-  const double ratio = rumo / peer;
-  table.add(name, "the tmux server's CPU for rumo against that for cbonsai", fixed(ratio, 3) + " x cbonsai", target,
-            verdict(ratio, ratio <= kMaxServerCpuOfCbonsai));
+  const double panes = static_cast<double>(cpu.rumo_cpu_seconds.size());
+  const double reads_per_write = cpu.rumo_server_reads / cpu.lone_rumo_writes;
+  table.add(name, "the server of rumo alone: its reads of the panes for rumo's writes",
+            fixed(reads_per_write, 3) + " x (" + fixed(cpu.rumo_server_reads / panes, 0) + " for " +
+                fixed(cpu.lone_rumo_writes / panes, 0) + " a pane)",
+            "<= " + fixed(kMaxServerReadsPerWrite, 2) + " x",
+            verdict(reads_per_write, reads_per_write <= kMaxServerReadsPerWrite));
 }
 
 // rumo's own CPU against cmatrix's, each in a pane of one tmux server.
@@ -641,5 +651,5 @@ int main(int argc, char** argv) {
   if (figures.contains(Figure::kInProcess)) add_in_process(table, options);
   table.note(kTermsNote);
   table.print(std::cout);
-  return 0;
+  return table.all_passed() ? 0 : 1;
 }

@@ -6,14 +6,23 @@
 #include <cstdio>
 
 namespace rumo_bench {
+namespace {
+
+constexpr const char* kFailed = "FAIL";
+
+}  // namespace
 
 void ResultTable::add(std::string figure, std::string measure, std::string value, std::string target,
                       std::optional<bool> passed) {
-  std::string result = !passed ? "-" : *passed ? "pass" : "FAIL";
+  std::string result = !passed ? "-" : *passed ? "pass" : kFailed;
   rows_.push_back({std::move(figure), std::move(measure), std::move(value), std::move(target), result});
 }
 
 void ResultTable::note(std::string text) { notes_.push_back(std::move(text)); }
+
+bool ResultTable::all_passed() const {
+  return std::ranges::none_of(rows_, [](const Row& row) { return row.result == kFailed; });
+}
 
 void ResultTable::print(std::ostream& out) const {
   const Row header{"figure", "measure", "value", "target", "result"};

@@ -16,6 +16,8 @@ class ResultTable {
   // A line under the table.
   void note(std::string text);
   void print(std::ostream& out) const;
+  // Whether no figure failed its target.
+  bool all_passed() const;
 
  private:
   struct Row {

@@ -4,6 +4,7 @@
 // that fail, a terminal that stops reading.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <pty.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -12,6 +13,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <string>
 
 #include "no_terminal_run.h"
@@ -45,7 +47,7 @@ struct SignalKeyCase {
 class SignalKeys : public ::testing::TestWithParam<SignalKeyCase> {};
 
 TEST_P(SignalKeys, WorkOnTheScreenWhenKeysComeFromElsewhere) {
-  PtyChild rumo(RUMO_BINARY, keys_from_elsewhere());
+  PtyChild rumo(tested_rumo(), keys_from_elsewhere());
   ASSERT_TRUE(rumo.read_until(kStripCharacter));
   const termios taken = rumo.settings();
   EXPECT_NE(taken.c_lflag & ISIG, 0u);
@@ -62,7 +64,7 @@ INSTANTIATE_TEST_SUITE_P(Keys, SignalKeys,
                          [](const auto& p) { return std::string(p.param.name); });
 
 TEST(Faults, WhatWasTypedOnAScreenThatGivesNoKeysIsDiscardedOnTheWayOut) {
-  PtyChild rumo(RUMO_BINARY, keys_from_elsewhere());
+  PtyChild rumo(tested_rumo(), keys_from_elsewhere());
   ASSERT_TRUE(rumo.read_until(kStripCharacter));
   rumo.write("rm -rf ~\r");
   ASSERT_TRUE(rumo.read_until_unread_input());
@@ -94,7 +96,7 @@ TEST_P(OneRowWindow, TakesTheProbesAnswersForNoKey) {
   options.columns = c.columns;
   options.answer_width = 1;
   options.env["COMSPEC"] = recorder;
-  PtyChild rumo(RUMO_BINARY, options);
+  PtyChild rumo(tested_rumo(), options);
   // Once the probe is over, or where there is none once the terminal is
   // taken, the keys are read.
   ASSERT_TRUE(rumo.read_until(c.probed ? width_probe_cleanup(1) : std::string(kTakeBytes)));
@@ -126,6 +128,22 @@ TEST_P(GoneReader, EndsTheProgramWhoseScreenItWas) {
 INSTANTIATE_TEST_SUITE_P(Sigpipe, GoneReader, ::testing::Bool(),
                          [](const auto& p) { return std::string(p.param ? "Ignored" : "Default"); });
 
+// A terminal closed as rumo starts, before it could see it as a terminal:
+// its first frame fails, and it ends as a hang-up ends it.
+TEST(Faults, ATerminalHungUpBeforeTheStartEndsTheProgram) {
+  int master = -1;
+  int slave = -1;
+  ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+  close(master);
+  NoTerminalRun run;
+  run.env = {"PATH=/usr/bin:/bin", "LC_ALL=C.UTF-8"};
+  run.output = slave;
+  run.enough = std::numeric_limits<std::size_t>::max();
+  run.deadline = std::chrono::seconds(5);
+  EXPECT_EQ(run_without_terminal(run).status, 128 + SIGHUP);
+  close(slave);
+}
+
 TEST(Faults, AGoneReaderOfStandardOutputChangesNothingWhileTheScreenIsATerminal) {
   ChildOptions options;
   options.answer_width = 0;
@@ -137,7 +155,7 @@ TEST(Faults, AGoneReaderOfStandardOutputChangesNothingWhileTheScreenIsATerminal)
     close(fds[0]);
     close(fds[1]);
   };
-  PtyChild rumo(RUMO_BINARY, options);
+  PtyChild rumo(tested_rumo(), options);
   ASSERT_TRUE(rumo.read_until(kStripCharacter));
   const std::size_t mark = rumo.output().size();
   // A ride step's ripples: the animation goes on.
@@ -168,7 +186,7 @@ TEST_F(LongCommandLine, OneTheInterpreterCannotBeGivenIsRefusedAtStart) {
   // Two arguments, each short enough, joined by a blank into one too long.
   ChildOptions options;
   options.args = {std::string(longest_ / 2, 'a'), std::string(longest_ - longest_ / 2, 'b')};
-  PtyChild rumo(RUMO_BINARY, options);
+  PtyChild rumo(tested_rumo(), options);
   EXPECT_TRUE(exited_with(rumo.wait_exit(), 1));
   EXPECT_EQ(rumo.output(), "rumo: the command line is " + std::to_string(longest_ + 1) +
                                " bytes long; the command interpreter takes at most " + std::to_string(longest_) +
@@ -183,7 +201,7 @@ TEST_F(LongCommandLine, TheLongestThereIsRunsWhole) {
   options.answer_width = 0;
   options.env["COMSPEC"] = "/bin/sh";
   options.args = {command, std::string(longest_ - command.size() - 1, 'p')};
-  PtyChild rumo(RUMO_BINARY, options);
+  PtyChild rumo(tested_rumo(), options);
   ASSERT_TRUE(rumo.read_until(kStripCharacter));
   rumo.write("x");
   const std::size_t mark = rumo.output().size();
@@ -206,7 +224,7 @@ class RefusedCalls : public ::testing::TestWithParam<RefusedCallCase> {};
 
 TEST_P(RefusedCalls, EndWithStatusOneAndSayWhatFailed) {
   ChildOptions options;
-  options.args = {GetParam().call, "1", RUMO_BINARY};  // EPERM
+  options.args = {GetParam().call, "1", tested_rumo()};  // EPERM
   PtyChild rumo(REFUSE_SYSCALL, options);
   EXPECT_TRUE(exited_with(rumo.wait_exit(), 1));
   EXPECT_NE(rumo.output().find(GetParam().message), std::string::npos) << rumo.output();
@@ -228,7 +246,7 @@ TEST(Faults, AKeyReadRefusedInTheBackgroundIsAFailure) {
   options.job = ChildOptions::Job::kForeground;
   options.answer_width = 0;
   options.before = [] { signal(SIGTTIN, SIG_IGN); };
-  PtyChild rumo(RUMO_BINARY, options);
+  PtyChild rumo(tested_rumo(), options);
   ASSERT_TRUE(rumo.read_until(kStripCharacter));
   ASSERT_TRUE(rumo.take_foreground_back());
   rumo.write("x");
@@ -254,7 +272,7 @@ TEST_P(TerminalNotReading, StillGetsItsSettingsCursorAndLineWrappingBack) {
   ChildOptions options;
   options.answer_width = 0;
   options.env["RUMO_TICKS_PER_SECOND"] = "0";
-  PtyChild rumo(RUMO_BINARY, options);
+  PtyChild rumo(tested_rumo(), options);
   ASSERT_TRUE(rumo.read_until(kStripCharacter));
   // Unpaced, the ticks fill what the terminal holds at once, and then wait
   // for room.
@@ -297,7 +315,7 @@ TEST(Faults, WhatNeverWentOutIsNotUndoneOnTheWayOut) {
     fcntl(STDOUT_FILENO, F_SETFL, flags);
     tcsetattr(STDOUT_FILENO, TCSANOW, &found);
   };
-  PtyChild rumo(RUMO_BINARY, options);
+  PtyChild rumo(tested_rumo(), options);
   ASSERT_TRUE(rumo.wait_until_asleep());
   const double asked = monotonic_seconds();
   rumo.signal(SIGTERM);

@@ -13,6 +13,7 @@
 
 #include "child_session.h"
 #include "polling.h"
+#include "pty_child.h"
 #include "screen_picture.h"
 #include "temp_dir.h"
 #include "tmux_session.h"
@@ -89,7 +90,7 @@ class LockRecipe : public ::testing::TestWithParam<LockCase> {
     o.program = "tmux";
     o.args = {"-S",    socket_,       "-f",
               config_, "new-session", "printf '%s\\n' " + shell_quote(kMarker) + "; exec sleep 3600"};
-    const std::string build_dir = std::filesystem::path(RUMO_BINARY).parent_path().string();
+    const std::string build_dir = std::filesystem::path(tested_rumo()).parent_path().string();
     o.env = {{"PATH", bin_ + ":" + build_dir + ":" + (getenv("PATH") ? getenv("PATH") : "/usr/bin:/bin")},
              {"TERM", kTerm},
              {"COMSPEC", "/bin/sh"},
@@ -226,7 +227,7 @@ TEST_P(ClosedTerminal, EndsTheLock) {
   std::ofstream(config_) << "set -g status off\n" << recipe << "\n";
   SessionOptions o;
   o.args = {"-S", socket_, "-f", config_, "new-session", "exec sleep 3600"};
-  const std::string build_dir = std::filesystem::path(RUMO_BINARY).parent_path().string();
+  const std::string build_dir = std::filesystem::path(tested_rumo()).parent_path().string();
   o.env = {{"PATH", build_dir + ":/usr/bin:/bin"},
            {"TERM", kTerm},
            {"HOME", root_},
@@ -238,6 +239,8 @@ TEST_P(ClosedTerminal, EndsTheLock) {
   ASSERT_TRUE(client_->wait_for([&] { return tmux_at(socket_, "has-session"); }));
   ASSERT_TRUE(tmux_at(socket_, "lock-session"));
   ASSERT_TRUE(client_->wait_for([&] { return runs(session, "rumo"); }));
+  // The scene on the terminal: rumo has taken it.
+  ASSERT_TRUE(client_->read_until(kStripCharacter));
   if (GetParam().at_prompt) {
     // vlock asks for Enter, then for the password.
     client_->write("x");

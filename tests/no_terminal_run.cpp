@@ -11,6 +11,7 @@
 #include <stdexcept>
 
 #include "polling.h"
+#include "tested_rumo.h"
 
 namespace rumo::testing {
 namespace {
@@ -42,6 +43,7 @@ Outcome run_without_terminal(const NoTerminalRun& run) {
   for (auto& variable : env) envp.push_back(variable.data());
   argv.push_back(nullptr);
   envp.push_back(nullptr);
+  const char* const rumo = tested_rumo();
   const int input = run.input >= 0 ? run.input : open_input(std::nullopt);
   int out[2];
   if (pipe2(out, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
@@ -51,9 +53,9 @@ Outcome run_without_terminal(const NoTerminalRun& run) {
     setsid();
     if (run.sigpipe_ignored) signal(SIGPIPE, SIG_IGN);
     dup2(input, STDIN_FILENO);
-    dup2(out[1], STDOUT_FILENO);
+    dup2(run.output >= 0 ? run.output : out[1], STDOUT_FILENO);
     dup2(out[1], STDERR_FILENO);
-    execve(RUMO_BINARY, argv.data(), envp.data());
+    execve(rumo, argv.data(), envp.data());
     _exit(127);
   }
   close(out[1]);
@@ -69,13 +71,17 @@ Outcome run_without_terminal(const NoTerminalRun& run) {
     if (n > 0) outcome.output.append(chunk, static_cast<std::size_t>(n));
     ended = n <= 0;
   }
-  close(out[0]);
   int wait_status = 0;
   pid_t waited = waitpid(pid, &wait_status, ended ? 0 : WNOHANG);
-  // Polling another process's end: each pause is short and bounded by the deadline.
-  while (run.close_reader && waited == 0 && milliseconds_left(until) > 0) {
-    poll(nullptr, 0, 10);
-    waited = waitpid(pid, &wait_status, WNOHANG);
+  // The reading end closes before a rumo still running is killed only where
+  // the case asks for it: its next write would end it otherwise.
+  if (run.close_reader) {
+    close(out[0]);
+    // Polling another process's end: each pause is short and bounded by the deadline.
+    while (waited == 0 && milliseconds_left(until) > 0) {
+      poll(nullptr, 0, 10);
+      waited = waitpid(pid, &wait_status, WNOHANG);
+    }
   }
   if (waited == pid) {
     outcome.status = shell_status(wait_status);
@@ -83,6 +89,7 @@ Outcome run_without_terminal(const NoTerminalRun& run) {
     kill(pid, SIGKILL);
     waitpid(pid, &wait_status, 0);
   }
+  if (!run.close_reader) close(out[0]);
   return outcome;
 }
 

@@ -14,7 +14,8 @@ namespace rumo::testing {
 struct NoTerminalRun {
   std::vector<std::string> env;  // the whole environment
   std::vector<std::string> args;
-  int input = -1;  // standard input; -1: /dev/null
+  int input = -1;   // standard input; -1: /dev/null
+  int output = -1;  // standard output; -1: the pipe, with standard error
   // Reading stops once this many bytes have come, at the end, or at the deadline.
   std::size_t enough = 0;
   // Then the pipe's reading end is closed and rumo is waited for, instead of killed.

@@ -80,7 +80,7 @@ TEST_P(Options, WithATerminal) {
     dup2(fd, STDERR_FILENO);
     close(fd);
   };
-  PtyChild rumo(RUMO_BINARY, options);
+  PtyChild rumo(tested_rumo(), options);
   switch (c.response) {
     case Response::kAnswer:
     case Response::kRefusal: {
@@ -198,7 +198,7 @@ TEST_P(AnswerWrites, AFailureIsToldOnStandardErrorAndAGoneReaderEndsSilently) {
     ChildOptions options;
     options.args = {option};
     options.before = GetParam().standard_output;
-    PtyChild rumo(RUMO_BINARY, options);
+    PtyChild rumo(tested_rumo(), options);
     const int status = rumo.wait_exit();
     ASSERT_NE(status, -1) << option;
     EXPECT_EQ(shell_status(status), GetParam().status) << option;

@@ -161,7 +161,7 @@ TEST(Pointer, NotAskedForWhereTheKeysComeFromAnotherFile) {
     dup2(fds[0], 0);
     close(fds[0]);
   };
-  PtyChild child(RUMO_BINARY, options);
+  PtyChild child(tested_rumo(), options);
   EXPECT_TRUE(exited_with(child.wait_exit(), 0));
   EXPECT_TRUE(child.output().starts_with(kTakeBytes));
   EXPECT_EQ(child.output().find("\x1b[?100"), std::string::npos) << ::testing::PrintToString(child.output());

@@ -98,7 +98,7 @@ class ScreenBlanker : public ::testing::Test {
     const std::string window = "printf '%s\\n' " + shell_quote(kWindowText) + "; exec /bin/sh";
     o.args = {"-S", name_, "-c", config_, "/bin/sh", "-c", window};
     if (!after.empty()) o.suffix = "; " + after;
-    const std::string build_dir = std::filesystem::path(RUMO_BINARY).parent_path().string();
+    const std::string build_dir = std::filesystem::path(tested_rumo()).parent_path().string();
     o.env = {{"PATH", build_dir + ":" + (getenv("PATH") ? getenv("PATH") : "/usr/bin:/bin")},
              {"SCREENDIR", screendir_},
              {"TERM", "screen"},

@@ -19,15 +19,15 @@ TEST(SetUp, WithoutGoogleTestRumoBuildsAndTheTestsAskForItUntilItIsFound) {
   const std::string others = folder.path() + "/others";
   // GoogleTest unfindable, as on a machine without it; every other build
   // folder of `make test` in a place of its own.
-  const std::string make =
-      std::string(kOwnMake) + " -C " + shell_quote(RUMO_SOURCE_DIR) + " BUILD=" + shell_quote(build) +
-      " CMAKE_FLAGS=-DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON" + " PACKAGE_BUILD=" + shell_quote(others + "/package") +
-      " SANITIZE_BUILD=" + shell_quote(others + "/sanitize") + " FUZZ_BUILD=" + shell_quote(others + "/fuzz");
+  const std::string make = std::string(kOwnMake) + " -C " + shell_quote(RUMO_SOURCE_DIR) +
+                           " BUILD=" + shell_quote(build) + " CMAKE_FLAGS=-DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON" +
+                           " PACKAGE_BUILD=" + shell_quote(others + "/package") +
+                           " FUZZ_BUILD=" + shell_quote(others + "/fuzz");
 
   // What `make run` does before it starts rumo.
   const ShellResult configured = run_shell_with_errors(make + " " + shell_quote(build + "/build.ninja"));
   ASSERT_EQ(configured.status, 0) << configured.output;
-  const ShellResult built = run_shell_with_errors("cmake --build " + shell_quote(build) + " --target rumo");
+  const ShellResult built = run_shell_with_errors("nice cmake --build " + shell_quote(build) + " --target rumo");
   ASSERT_EQ(built.status, 0) << built.output;
   EXPECT_EQ(run_shell_with_errors(shell_quote(build + "/rumo") + " --version").output, kVersionText);
 

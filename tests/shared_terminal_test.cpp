@@ -24,9 +24,16 @@ namespace {
 
 using std::chrono::seconds;
 
+// The interpreter of the commands that a stop lands on. Their loops start
+// `sleep` again and again; dash starts each with vfork, and a stop that
+// comes between the vfork and the exec stops the child while the shell waits
+// for it in the kernel, where no stop reaches the shell: the command's group
+// never stops whole, and nothing tells rumo of it. bash forks.
+constexpr char kForkingInterpreter[] = "/bin/bash";
+
 TmuxOptions slow_run() {
   TmuxOptions options;
-  options.env = {{"RUMO_TICKS_PER_SECOND", "2"}, {"COMSPEC", "/bin/sh"}};
+  options.env = {{"RUMO_TICKS_PER_SECOND", "2"}, {"COMSPEC", kForkingInterpreter}};
   return options;
 }
 
@@ -124,7 +131,7 @@ TEST_P(TerminalNames, KeepTheSignalKeysKeys) {
   options.answer_width = 0;
   const std::string dir = dir_;
   options.before = [&] { start.arrange(dir); };
-  PtyChild rumo(RUMO_BINARY, options);
+  PtyChild rumo(tested_rumo(), options);
   ASSERT_TRUE(rumo.read_until("\x1b[8;9H"));
   rumo.write(key.key);
   // Ctrl-C is "^C", the others end rumo as a key without a command line does.
@@ -193,7 +200,7 @@ TEST(JobControl, AShellThatPutRumoInTheBackgroundKeepsTheTerminal) {
 TEST(JobControl, StoppedInTheBackgroundItEndsAtTheSignalThatContinuesIt) {
   ChildOptions options;
   options.job = ChildOptions::Job::kBackground;
-  PtyChild rumo(RUMO_BINARY, options);
+  PtyChild rumo(tested_rumo(), options);
   ASSERT_TRUE(rumo.wait_for([&] { return rumo.job_stopped(); }));
   rumo.signal(SIGTERM);
   rumo.signal(SIGCONT);
@@ -257,7 +264,7 @@ TEST_P(ShellJobs, CtrlZDuringACommandStopsTheJobAndFgBringsItBack) {
   TmuxSession session(options);
   ASSERT_TRUE(session.wait_for_text(1, "$"));
   session.send_literal(
-      GetParam().job(shell_quote(RUMO_BINARY) + " 'touch started; while [ ! -e done ]; do sleep 0.05; done'"));
+      GetParam().job(shell_quote(tested_rumo()) + " 'touch started; while [ ! -e done ]; do sleep 0.05; done'"));
   session.send_keys({"Enter"});
   ASSERT_TRUE(scene_is_showing(session.wait_for_screen(scene_is_showing)));
   session.send_keys({"x"});
@@ -353,7 +360,7 @@ class StoppedDuringACommand : public TempDir {
  protected:
   StoppedDuringACommand() {
     options_.job = ChildOptions::Job::kForeground;
-    options_.env["COMSPEC"] = "/bin/sh";
+    options_.env["COMSPEC"] = kForkingInterpreter;
     options_.args = {"echo $$ > " + shell_quote(pid_file_) + "; while [ ! -e " + shell_quote(go_) +
                      " ]; do sleep 0.05; done"};
   }
@@ -382,7 +389,7 @@ class StoppedDuringACommand : public TempDir {
 };
 
 TEST_F(StoppedDuringACommand, TheAnimationComesBackInRawModeAfterIt) {
-  PtyChild rumo(RUMO_BINARY, options_);
+  PtyChild rumo(tested_rumo(), options_);
   const pid_t command = run_command(rumo);
   const std::size_t before = rumo.output().size();
   stop(rumo, command);
@@ -402,7 +409,7 @@ TEST_F(StoppedDuringACommand, TheAnimationComesBackInRawModeAfterIt) {
 // Stopped and continued during a command, rumo still switches back to the
 // user's screen when a signal ends it during that command.
 TEST_F(StoppedDuringACommand, ASignalAfterItStillGivesTheUsersScreenBack) {
-  PtyChild rumo(RUMO_BINARY, options_);
+  PtyChild rumo(tested_rumo(), options_);
   stop(rumo, run_command(rumo));
   rumo.signal(SIGCONT);
   ASSERT_TRUE(rumo.wait_for([&] { return !rumo.job_stopped(); }));
@@ -509,7 +516,7 @@ class LateAnswers : public ::testing::TestWithParam<LateAnswerCase> {};
 TEST_P(LateAnswers, AreNeverLeftForTheShell) {
   ChildOptions options;
   options.answer_width = 0;
-  PtyChild rumo(RUMO_BINARY, options);
+  PtyChild rumo(tested_rumo(), options);
   ASSERT_TRUE(rumo.read_until("\x1b[6n"));
   if (GetParam().stopped_first) {
     rumo.signal(SIGSTOP);
@@ -533,7 +540,7 @@ INSTANTIATE_TEST_SUITE_P(Ends, LateAnswers,
 TEST(FirstMoments, AnInterruptDuringTheWidthProbeEndsRumo) {
   ChildOptions options;
   options.answer_width = 0;
-  PtyChild rumo(RUMO_BINARY, options);
+  PtyChild rumo(tested_rumo(), options);
   ASSERT_TRUE(rumo.read_until("\x1b[6n"));
   rumo.signal(SIGINT);
   EXPECT_TRUE(killed_by(rumo.wait_exit(), SIGINT));

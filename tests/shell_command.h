@@ -17,7 +17,9 @@ ShellResult run_shell(const std::string& command);
 ShellResult run_shell_with_errors(const std::string& command);
 
 // make as a command of its own, not a part of a make that may be running the
-// tests, whose jobs it would otherwise take.
-inline constexpr char kOwnMake[] = "env -u MAKEFLAGS -u MFLAGS -u MAKELEVEL make";
+// tests, whose jobs it would otherwise take. A build that a case runs takes a
+// low priority, so that it leaves the processor to the cases beside it,
+// which time what they see.
+inline constexpr char kOwnMake[] = "env -u MAKEFLAGS -u MFLAGS -u MAKELEVEL nice make";
 
 }  // namespace rumo::testing

@@ -41,7 +41,7 @@ bool ends_by_sigterm(PtyChild& rumo) {
 TEST(Terminal, LaunchDrawsStarsAndStripsBeforeTheClockAndTheRider) {
   auto env = pinned_clock();
   env.insert({{"LANG", "C.UTF-8"}, {"TERM", "xterm"}, {"RUMO_TICKS_PER_SECOND", "1"}, {"PATH", "/usr/bin:/bin"}});
-  PtyChild rumo(RUMO_BINARY, bare_pty(env));
+  PtyChild rumo(tested_rumo(), bare_pty(env));
   const std::string saddle = "_\uFF61\uFF61_";  // "_｡｡_", the lone cycle's top line
   ASSERT_TRUE(rumo.read_until(saddle));
   const std::string& bytes = rumo.output();
@@ -67,7 +67,7 @@ TEST(Terminal, HelpAndVersionWriteTheirTextAndTouchNothingElse) {
   for (const auto& [option, text] : {std::pair{"--help", kUsageText}, std::pair{"--version", kVersionText}}) {
     ChildOptions options;
     options.args = {option};
-    PtyChild rumo(RUMO_BINARY, options);
+    PtyChild rumo(tested_rumo(), options);
     EXPECT_TRUE(exited_with(rumo.wait_exit(), 0)) << option;
     std::string on_terminal;  // the terminal's own line ends
     for (char c : text) on_terminal += c == '\n' ? std::string("\r\n") : std::string(1, c);
@@ -149,7 +149,7 @@ struct LocaleCase {
 class LocaleBytes : public Locales, public ::testing::WithParamInterface<LocaleCase> {};
 
 TEST_P(LocaleBytes, TextsReachTheTerminalInItsEncoding) {
-  PtyChild rumo(RUMO_BINARY, bare_pty(env(GetParam().locale)));
+  PtyChild rumo(tested_rumo(), bare_pty(env(GetParam().locale)));
   EXPECT_TRUE(rumo.read_until(GetParam().star_line)) << GetParam().locale;
   EXPECT_TRUE(rumo.read_until(GetParam().katakana));
   EXPECT_TRUE(ends_by_sigterm(rumo));
@@ -174,13 +174,13 @@ TEST_P(AmbiguousWidth, IsToldInsteadOfAskedAndDrawsAsTheAnswersWould) {
   const std::string saddle = "_\uFF61\uFF61_";
   ChildOptions told = bare_pty(env);
   told.env["RUMO_AMBIGUOUS_WIDTH"] = std::to_string(GetParam());
-  PtyChild told_rumo(RUMO_BINARY, told);
+  PtyChild told_rumo(tested_rumo(), told);
   ASSERT_TRUE(told_rumo.read_until(saddle));
   EXPECT_EQ(told_rumo.output().find("\x1b[6n"), std::string::npos);
 
   ChildOptions asked = bare_pty(env);
   asked.ambiguous_answer = GetParam();
-  PtyChild asked_rumo(RUMO_BINARY, asked);
+  PtyChild asked_rumo(tested_rumo(), asked);
   ASSERT_TRUE(asked_rumo.read_until(saddle));
   const std::string& probed = asked_rumo.output();
   const std::string cleanup = width_probe_cleanup(2);
@@ -205,7 +205,7 @@ class BadAmbiguousWidth : public ::testing::TestWithParam<std::string> {};
 TEST_P(BadAmbiguousWidth, IsRefusedBeforeTheTerminalIsTouched) {
   ChildOptions options;
   options.env["RUMO_AMBIGUOUS_WIDTH"] = GetParam();
-  PtyChild rumo(RUMO_BINARY, options);
+  PtyChild rumo(tested_rumo(), options);
   EXPECT_TRUE(exited_with(rumo.wait_exit(), 1));
   EXPECT_EQ(rumo.output(),
             "rumo: RUMO_AMBIGUOUS_WIDTH must be 1 or 2, the columns the terminal gives an "

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "temp_dir.h"
+#include "tested_rumo.h"
 
 namespace rumo::testing {
 
@@ -20,7 +21,7 @@ struct TmuxOptions {
   std::map<std::string, std::string> env;
   // The program run in the terminal, looked up in PATH unless it holds a
   // slash, and its arguments.
-  std::string program = RUMO_BINARY;
+  std::string program = tested_rumo();
   std::vector<std::string> args;
   // Extra shell text put before the program's name, e.g. "faketime '...'" or
   // a redirection after it with `suffix`.

@@ -39,7 +39,7 @@ std::size_t count(const std::string& text, const std::string& part) {
 
 // rumo, then a shell's `read` of a line, which it prints as "got:LINE|".
 std::vector<std::string> rumo_then_read() {
-  return {"-c", std::string(RUMO_BINARY) + "; IFS= read -r line; printf 'got:%s|' \"$line\""};
+  return {"-c", std::string(tested_rumo()) + "; IFS= read -r line; printf 'got:%s|' \"$line\""};
 }
 
 class TypedAheadFixture : public TempDir {
@@ -98,14 +98,14 @@ TEST_P(TypedAheadOn, TheCommandLineReadsWhatFollowedTheKeyThatRanIt) {
   const std::string runs = dir_ + "/runs";
   ChildOptions o = options();
   o.args = {"echo ran >> " + shell_quote(runs) + "; IFS= read -r line; echo \"got:$line\" >> " + shell_quote(runs)};
-  PtyChild rumo(RUMO_BINARY, o);
+  PtyChild rumo(tested_rumo(), o);
   type_when_due(rumo, "ahello\r");
   const std::size_t before = rumo.output().size();
   ASSERT_TRUE(rumo.wait_for([&] { return read_file(runs) == "ran\ngot:hello\n"; })) << read_file(runs);
   // The scene set up again, then the clock line, which goes out after the
   // first tick since the command has looked for a key.
+  ASSERT_TRUE(rumo.read_until(kClearScreen, before)) << ::testing::PrintToString(rumo.output().substr(before));
   const std::size_t handed_over = rumo.output().find(kClearScreen, before);
-  ASSERT_NE(handed_over, std::string::npos);
   ASSERT_TRUE(rumo.read_until(kStripCharacter, handed_over));
   ASSERT_TRUE(rumo.read_until("\x1b[1;1H", handed_over)) << ::testing::PrintToString(rumo.output().substr(before));
   EXPECT_EQ(read_file(runs), "ran\ngot:hello\n");
@@ -121,7 +121,7 @@ INSTANTIATE_TEST_SUITE_P(Probes, TypedAheadOn,
 
 TEST_F(TypedAhead, ALetterAfterACursorKeyActsOnceOasysHasEnded) {
   write_script("OASYS", "printf 'oasys-ran|'\n");
-  PtyChild rumo(RUMO_BINARY, options());
+  PtyChild rumo(tested_rumo(), options());
   ASSERT_TRUE(rumo.read_until(kFirstFrame));
   rumo.write("\x1b[Ax");
   EXPECT_TRUE(exited_with(rumo.wait_exit(), 0));
@@ -186,7 +186,7 @@ class SlowTerminal : public TypedAheadFixture {
 // The first key is rumo's, and the rest stays for the shell: a "b" and the
 // line end.
 TEST_F(SlowTerminal, TakesOnlyTheFirstKey) {
-  PtyChild rumo(RUMO_BINARY, options());
+  PtyChild rumo(tested_rumo(), options());
   fill(rumo);
   rumo.write("ab\r");
   EXPECT_TRUE(exited_with(rumo.wait_exit_unread(), 0));
@@ -196,7 +196,7 @@ TEST_F(SlowTerminal, TakesOnlyTheFirstKey) {
 
 // A Ctrl-C behind a key waits for that key's action, which here ends rumo.
 TEST_F(SlowTerminal, KeepsTheKeysInOrder) {
-  PtyChild rumo(RUMO_BINARY, options());
+  PtyChild rumo(tested_rumo(), options());
   fill(rumo);
   rumo.write("a\x03");
   EXPECT_TRUE(exited_with(rumo.wait_exit_unread(), 0));
@@ -211,14 +211,14 @@ TEST_F(SlowTerminal, TakesAnArrowKeyWhole) {
   write_script("OASYS", "echo oasys >> " + shell_quote(ran) + "\n");
   ChildOptions o = options();
   o.args = {"echo command >> " + shell_quote(ran)};
-  PtyChild rumo(RUMO_BINARY, o);
+  PtyChild rumo(tested_rumo(), o);
   fill(rumo);
   const std::size_t before = rumo.bytes_read();
   rumo.write("\x1b[A");
   ASSERT_TRUE(rumo.wait_for([&] { return read_file(ran) == "oasys\n"; })) << read_file(ran);
   // Set up again after OASYS, and a tick after that.
+  ASSERT_TRUE(rumo.read_until(kClearScreen, before)) << ::testing::PrintToString(rumo.output().substr(before));
   const std::size_t handed_over = rumo.output().find(kClearScreen, before);
-  ASSERT_NE(handed_over, std::string::npos);
   ASSERT_TRUE(rumo.read_until(kStripCharacter, handed_over));
   ASSERT_TRUE(rumo.read_until("\x1b[1;1H", handed_over));
   EXPECT_EQ(read_file(ran), "oasys\n");

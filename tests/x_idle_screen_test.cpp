@@ -118,7 +118,7 @@ class XIdleScreen : public ::testing::TestWithParam<IdleForm> {
                             << "exec " << shell_quote(xterm) << " -xrm 'XTerm*cjkWidth: true' -l -lf "
                             << shell_quote(root_) << "/xterm-$n.log \"$@\"\n";
     chmod(stand_in.c_str(), 0755);
-    const std::string build_dir = std::filesystem::path(RUMO_BINARY).parent_path().string();
+    const std::string build_dir = std::filesystem::path(tested_rumo()).parent_path().string();
     x_ = std::make_unique<XSession>(
         std::vector<std::string>{"PATH=" + bin_ + ":" + build_dir + ":" + path, "HOME=" + home_, "LANG=C.UTF-8",
                                  "LC_ALL=C.UTF-8", "RUMO_TICKS_PER_SECOND=2"},

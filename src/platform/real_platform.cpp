@@ -359,7 +359,9 @@ bool RealPlatform::send(DescriptorWriter& writer, OutputBuffer& out, std::int64_
         // ends the program.
         out.clear();
         if (!ending && writer.fd() == device_.fd) {
-          if (device_.is_terminal && writer.error() == EIO) end_by_signal(SIGHUP);
+          // A terminal hung up, also one that was gone before it could be
+          // seen as a terminal.
+          if (writer.error() == EIO) end_by_signal(SIGHUP);
           if (!device_.is_terminal && writer.error() == EPIPE) end_by_signal(SIGPIPE);
         }
         return true;

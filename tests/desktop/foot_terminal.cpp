@@ -35,7 +35,7 @@ class Foot : public DesktopTerminal {
               "xwayland disable\noutput HEADLESS-1 resolution " + kOutputSize + "\nfor_window [app_id=\"^" +
                   kPictureApp + "$\"] floating enable\n",
               with_utf8(env)),
-        rumo_(sway_.copy_in(RUMO_BINARY)),
+        rumo_(sway_.copy_in(tested_rumo())),
         write_log_(sway_.copy_in(WRITE_LOG)),
         config_(folder + "/foot.ini") {
     std::ofstream(config_) << foot_config(sway_.runtime_dir());

@@ -51,7 +51,7 @@ TEST(SwayIdleScreen, StartsRumoOnceWhenIdleAndAKeyGivesTheFocusBack) {
   const std::string bin = root + "/bin";
   std::filesystem::create_directories(bin);
   const std::string real_rumo = root + "/rumo-built";
-  std::filesystem::copy_file(RUMO_BINARY, real_rumo);
+  std::filesystem::copy_file(tested_rumo(), real_rumo);
   std::filesystem::copy_file(WRITE_LOG, root + "/write_log.so");
   const std::string runtime = root + "/run";
   const std::string log = runtime + "/rumo-writes";

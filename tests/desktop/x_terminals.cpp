@@ -39,7 +39,7 @@ class XTerminal : public DesktopTerminal {
     x_.run({"xdotool", "mousemove", "40", "40"});
   }
 
-  std::string rumo() const override { return RUMO_BINARY; }
+  std::string rumo() const override { return tested_rumo(); }
   std::string write_log_library() const override { return WRITE_LOG; }
   std::string writable_dir() const override { return folder_; }
   void start(const std::string& command) override { x_.start(argv({"sh", "-c", command}), folder_ + "/terminal.log"); }
