@@ -449,11 +449,11 @@ void RealPlatform::measure_widths(std::span<const SjisText> characters, int keyb
   screen().send_raw(probe.request());
   send_drawn();
   const WidthMeasurement::Answers answers = probe.answers();
-  act_on(answers.ended, probe.input());
   screen().send_raw(probe.cleanup());
   for (std::size_t i = 0; i < characters.size(); ++i) {
     if (answers.columns[i] != 0) encoder().set_measured_width(characters[i], answers.columns[i]);
   }
+  act_on(answers.ended, probe.input());
 }
 
 }  // namespace rumo
