@@ -426,6 +426,35 @@ TEST(Waits, AContinueAfterAStopNeverSeenTakesTheTerminalAgain) {
   }
 }
 
+// The width probe's answers, awaited on the keyboard's own terminal, count
+// however a resize comes among them, and the resize is acted on once they
+// are in: "■", measured two columns wide, goes without the blank a terminal
+// that gives it one column needs, in the middle of the new window.
+TEST(Waits, TheProbesAnswersCountThroughAResizeAndTheResizeIsActedOnAfter) {
+  const PseudoTerminal terminal;
+  StartUp start = terminal.start_up({terminal.slave(), true, false}, true);
+  start.ambiguous_width = 0;
+  ScriptedClock clock;
+  const std::int64_t at = clock.monotonic_ns() + 50 * kNsPerMs;
+  clock.at(at, [&] {
+    terminal.resize(40, 120);
+    raise(SIGWINCH);
+  });
+  clock.at(at + kNsPerMs, [&] { ASSERT_EQ(write(terminal.master(), "\x1b[2;3R", 6), 6); });
+  const SjisText probed[] = {"\x81\xa1"};
+  std::string sent;
+  {
+    RealPlatform platform(start, clock, probed);
+    EXPECT_EQ(clock.monotonic_ns(), at + kNsPerMs);
+    platform.bios_locate(7, 40);
+    platform.bios_write(probed[0]);
+    platform.pace_tick();
+    sent = terminal.sent();
+  }
+  ASSERT_NE(sent.find("\x1b[6n"), std::string::npos) << ::testing::PrintToString(sent);
+  EXPECT_TRUE(sent.ends_with("\x1b[14;60H\xE2\x96\xA0")) << ::testing::PrintToString(sent);
+}
+
 // The window resized while the picture shows, and SIGWINCH: the picture is
 // drawn again in the middle of the new window, cell for cell.
 TEST(Waits, AResizeDrawsThePictureAgainAtItsNewPlace) {
