@@ -10,6 +10,7 @@
 
 #include "platform/commands/lent_terminal.h"
 #include "platform/commands/messages.h"
+#include "platform/keys/pointer_reports_end.h"
 #include "platform/keys/width_measurement.h"
 #include "platform/terminal/terminal_modes.h"
 #include "platform/terminal/window_query.h"
@@ -114,6 +115,7 @@ void RealPlatform::give_back_on_the_way_out() {
       screen().screen_output().clear();
     }
     drop_late_answers();
+    end_pointer_reports(terminal_, keys_, clock_, way_out_.waits_until_ns());
   }
   terminal_.give_back(screen().prompt_line(), way_out_.left_ns());
 }
@@ -170,6 +172,9 @@ void RealPlatform::run_interpreter(const char* interpreter, SjisText command) {
   signals_.clear_break_flag();
   drop_late_answers();
   send_drawn();
+  act_on(end_pointer_reports(terminal_, keys_, clock_, kNoDeadline), keys_);
+  // What came meanwhile, before the command has the terminal.
+  act_on_signals();
   // Lent to the command's group for as long as it runs, where it is ours:
   // the terminal's Ctrl-C and Ctrl-Z are the command's then.
   const int foreground = terminal_.foreground_fd();
@@ -400,6 +405,7 @@ void RealPlatform::suspend() {
   if (command_ != nullptr) return stop_with(*command_, signals_, terminal_, false);
   send_drawn();
   drop_late_answers();
+  act_on(end_pointer_reports(terminal_, keys_, clock_, kNoDeadline), keys_);
   const bool was_taken = terminal_.taken();
   terminal_.give_back(screen().prompt_line(), kStopGiveBackPatienceNs);
   signals_.stop();

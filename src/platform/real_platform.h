@@ -76,8 +76,9 @@ class RealPlatform final : public PlatformServices {
   void measure_widths(std::span<const SjisText> characters, int keyboard_fd);
 
   // The way out: what was drawn sent, or dropped, the width probe's late
-  // answers read and dropped, then the terminal given back, all by the way
-  // out's deadline. Every way out goes through it.
+  // answers and the pointer's last reports read and dropped, then the
+  // terminal given back, all by the way out's deadline. Every way out goes
+  // through it.
   void give_back_on_the_way_out();
   void drop_late_answers();
   [[noreturn]] void end_by_signal(int signo);
