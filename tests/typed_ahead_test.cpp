@@ -13,6 +13,7 @@
 
 #include "platform/screen/escape_sequences.h"
 #include "pty_child.h"
+#include "scene_texts.h"
 #include "temp_dir.h"
 #include "tmux_session.h"
 
@@ -21,7 +22,6 @@ namespace {
 
 // The saddle of the lone cycle, the first frame of the figure.
 const std::string kFirstFrame = "_\uFF61\uFF61_";
-const std::string kBanner = "RUMO v1.01 by VELTA";
 // After the start: past the time the width probe's answers are awaited,
 // a second after their deadline.
 constexpr double kPastTheAnswers = 2.0;
