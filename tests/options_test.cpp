@@ -17,6 +17,7 @@
 #include "no_terminal_run.h"
 #include "platform/startup/command_line.h"
 #include "pty_child.h"
+#include "scene_texts.h"
 #include "temp_dir.h"
 #include "tmux_session.h"
 
@@ -26,7 +27,6 @@ namespace {
 // Drawn, with no terminal, when the scene is set up: the left roadside
 // strip's place.
 constexpr std::string_view kSceneDrawn = "\x1b[8;9H";
-constexpr std::string_view kBanner = "RUMO v1.01 by VELTA";
 // What the recording interpreter writes for every command it is given.
 constexpr std::string_view kRan = "ran: -c -- ";
 

@@ -24,10 +24,15 @@ namespace {
 
 const std::vector<std::string> kMouse = {"--mouse"};
 const std::string kTakeWithPointer = std::string(kTakeBytes) + std::string(kPointerReportsOn);
-// The way out of rumo -m: the pointer's reports undone with the user's
-// screen.
-const std::string kPointerWayOut = std::string(kBelowScene) + std::string(kShowCursor) +
-                                   std::string(kPointerReportsOff) + std::string(kAlternateScreenOff);
+// What ends the pointer's reports wherever rumo can wait: they are undone,
+// and the terminal is asked where its cursor is, so that what it reported
+// before it took that in is taken out up to the answer.
+const std::string kPointerEnd = std::string(kPointerReportsOff) + std::string(kCursorReportRequest);
+// The way out of rumo -m; a crash's, a crash signal sent from outside too,
+// cannot wait, and undoes the reports with the user's screen.
+const std::string kPointerWayOut = kPointerEnd + kWayOut;
+const std::string kCrashPointerWayOut = std::string(kBelowScene) + std::string(kShowCursor) +
+                                        std::string(kPointerReportsOff) + std::string(kAlternateScreenOff);
 
 // Every mode by which a terminal reports the pointer.
 constexpr int kPointerModes[] = {9, 1000, 1001, 1002, 1003, 1005, 1006, 1015};
@@ -65,7 +70,8 @@ TEST_P(PointerAfterASignal, NoPointerModeIsLeftOn) {
   EXPECT_TRUE(killed_by(child.wait_exit(), signo));
   const std::string& out = child.output();
   EXPECT_TRUE(out.starts_with(kTakeWithPointer)) << ::testing::PrintToString(out);
-  EXPECT_TRUE(ends_with(out, kPointerWayOut)) << ::testing::PrintToString(out);
+  EXPECT_TRUE(ends_with(out, is_crash_signal(signo) ? kCrashPointerWayOut : kPointerWayOut))
+      << ::testing::PrintToString(out);
   EXPECT_EQ(pointer_modes_on(out), std::vector<int>{});
 }
 
@@ -84,20 +90,30 @@ TEST(Pointer, NoPointerModeIsLeftOnAfterACrash) {
       },
       with_mouse());
   EXPECT_TRUE(killed_by(child.wait_exit(), SIGSEGV));
-  EXPECT_TRUE(ends_with(child.output(), "ready" + kPointerWayOut)) << ::testing::PrintToString(child.output());
+  EXPECT_TRUE(ends_with(child.output(), "ready" + kCrashPointerWayOut)) << ::testing::PrintToString(child.output());
   EXPECT_EQ(pointer_modes_on(child.output()), std::vector<int>{});
 }
 
+// The terminal reports the pointer until it has taken in the end, and
+// answers after those reports: none is a key once rumo goes on, as none
+// would reach the shell of a job that stops. Here rumo leads a session of
+// its own, and goes on at once.
 TEST(Pointer, AStopUndoesThePointerModesAndTheTakeAsksAgain) {
-  PtyChild child(checks_breaks_and_echoes_keys, with_mouse());
+  ChildOptions options = with_mouse();
+  options.answer_width = 0;
+  PtyChild child(checks_breaks_and_echoes_keys, options);
   ASSERT_TRUE(child.read_until("ready"));
   const std::size_t mark = child.output().size();
+  const std::string answer = "\x1b[12;40R";
   child.signal(SIGTSTP);
-  ASSERT_TRUE(
-      child.read_until(std::string(kPointerReportsOff) + std::string(kAlternateScreenOff) + kTakeWithPointer, mark))
+  ASSERT_TRUE(child.read_until(kPointerReportsOff, mark));
+  child.write("\x1b[<35;41;12M\x1b[<35;41;13M" + answer);
+  ASSERT_TRUE(child.read_until(kPointerEnd + kWayOut + kTakeWithPointer, mark))
       << ::testing::PrintToString(child.output().substr(mark));
-  child.write("q");
+  // Answered before it is asked, the way out's request.
+  child.write("q" + answer);
   EXPECT_TRUE(exited_with(child.wait_exit(), 0));
+  EXPECT_EQ(screen_of(child.output())[0], "ready[113]");
   EXPECT_TRUE(ends_with(child.output(), kPointerWayOut)) << ::testing::PrintToString(child.output());
   EXPECT_EQ(pointer_modes_on(child.output()), std::vector<int>{});
 }
@@ -148,6 +164,7 @@ TEST(Pointer, AReportIsOneKeyOnlyWithTheOption) {
     EXPECT_EQ(screen_of(child.output())[0], "ready" + c.keys) << ::testing::PrintToString(c.args);
     const bool asked = child.output().find(kPointerReportsOn) != std::string::npos;
     EXPECT_EQ(asked, !c.args.empty());
+    EXPECT_EQ(child.output().find(kCursorReportRequest) != std::string::npos, asked);
   }
 }
 

@@ -12,6 +12,7 @@
 
 #include "child_session.h"
 #include "platform/real_platform.h"
+#include "scene_texts.h"
 
 namespace rumo::testing {
 
@@ -45,10 +46,6 @@ inline constexpr std::string_view kTakeBytes = "\x1b[?1049h";
 inline constexpr std::string_view kGiveBackBytes = "\x1b[?25h\x1b[?1049l";
 inline constexpr std::string_view kBelowScene = "\x1b[11;1H\r\n";
 inline const std::string kWayOut = std::string(kBelowScene) + std::string(kGiveBackBytes);
-
-// A character of the roadside strips, which every set-up of the scene
-// draws: on a terminal, the scene is showing once it has come.
-inline constexpr std::string_view kStripCharacter = "\xEF\xBE\x9B";  // "ﾛ"
 
 bool ends_with(std::string_view text, std::string_view tail);
 // The rows of an 80 x 25 terminal that drew `output`, trailing blanks off;

@@ -24,9 +24,16 @@ namespace {
 
 using std::chrono::seconds;
 
+// The interpreter of the commands that a stop lands on. Their loops start
+// `sleep` again and again; dash starts each with vfork, and a stop that
+// comes between the vfork and the exec stops the child while the shell waits
+// for it in the kernel, where no stop reaches the shell: the command's group
+// never stops whole, and nothing tells rumo of it. bash forks.
+constexpr char kForkingInterpreter[] = "/bin/bash";
+
 TmuxOptions slow_run() {
   TmuxOptions options;
-  options.env = {{"RUMO_TICKS_PER_SECOND", "2"}, {"COMSPEC", "/bin/sh"}};
+  options.env = {{"RUMO_TICKS_PER_SECOND", "2"}, {"COMSPEC", kForkingInterpreter}};
   return options;
 }
 
@@ -353,7 +360,7 @@ class StoppedDuringACommand : public TempDir {
  protected:
   StoppedDuringACommand() {
     options_.job = ChildOptions::Job::kForeground;
-    options_.env["COMSPEC"] = "/bin/sh";
+    options_.env["COMSPEC"] = kForkingInterpreter;
     options_.args = {"echo $$ > " + shell_quote(pid_file_) + "; while [ ! -e " + shell_quote(go_) +
                      " ]; do sleep 0.05; done"};
   }

@@ -62,6 +62,14 @@ TEST(Exits, AStackOverflowStillGivesTheTerminalBack) {
   EXPECT_TRUE(same_settings(child.settings(), child.settings_before()));
 }
 
+// A body for a crash planted in its first send: the scene's cursor mode and
+// "ready", sent by one tick.
+void draw_ready_and_tick(RealPlatform& p) {
+  p.bios_set_cursor_mode(kAnimationCursorMode);
+  p.write_stdout("ready");
+  p.pace_tick();
+}
+
 // A crash planted after one step of giving the terminal back: the crash
 // handler does the steps that are left, and none twice.
 template <GiveBackStep kAfter>
@@ -79,13 +87,7 @@ class CrashWhileGivingBack : public ::testing::TestWithParam<CrashCase> {};
 TEST_P(CrashWhileGivingBack, FinishesTheGiveBackAndWritesNothingTwice) {
   ChildOptions options;
   options.give_back_seam = GetParam().seam;
-  PtyChild child(
-      [](RealPlatform& p) {
-        p.bios_set_cursor_mode(kAnimationCursorMode);
-        p.write_stdout("ready");
-        p.pace_tick();
-      },
-      options);
+  PtyChild child(draw_ready_and_tick, options);
   EXPECT_TRUE(killed_by(child.wait_exit(), SIGSEGV));
   EXPECT_TRUE(ends_with(child.output(), "ready" + kWayOut)) << ::testing::PrintToString(child.output());
   EXPECT_TRUE(same_settings(child.settings(), child.settings_before()));
@@ -104,13 +106,7 @@ INSTANTIATE_TEST_SUITE_P(Steps, CrashWhileGivingBack,
 TEST(Exits, ACrashBetweenAWriteAndItsCountStillGivesTheTerminalBack) {
   ChildOptions options;
   options.write_seam = [] { std::raise(SIGSEGV); };
-  PtyChild child(
-      [](RealPlatform& p) {
-        p.bios_set_cursor_mode(kAnimationCursorMode);
-        p.write_stdout("ready");
-        p.pace_tick();
-      },
-      options);
+  PtyChild child(draw_ready_and_tick, options);
   EXPECT_TRUE(killed_by(child.wait_exit(), SIGSEGV));
   EXPECT_TRUE(ends_with(child.output(), "ready" + kWayOut)) << ::testing::PrintToString(child.output());
   EXPECT_TRUE(same_settings(child.settings(), child.settings_before()));

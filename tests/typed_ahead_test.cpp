@@ -2,7 +2,8 @@
 // reaches the program it was typed for: each tick of rumo takes one key,
 // and the rest stays in the terminal for the program that reads it next;
 // so it does on a terminal that never answers the width probe, on one that
-// answers late and on one that takes rumo's output slowly.
+// answers late and on one that takes rumo's output slowly. What the terminal
+// sent rumo after the key, answers and the pointer's reports, reaches no one.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -12,6 +13,7 @@
 
 #include "platform/screen/escape_sequences.h"
 #include "pty_child.h"
+#include "scene_texts.h"
 #include "temp_dir.h"
 #include "tmux_session.h"
 
@@ -20,7 +22,6 @@ namespace {
 
 // The saddle of the lone cycle, the first frame of the figure.
 const std::string kFirstFrame = "_\uFF61\uFF61_";
-const std::string kBanner = "RUMO v1.01 by VELTA";
 // After the start: past the time the width probe's answers are awaited,
 // a second after their deadline.
 constexpr double kPastTheAnswers = 2.0;
@@ -37,9 +38,10 @@ std::size_t count(const std::string& text, const std::string& part) {
   return found;
 }
 
-// rumo, then a shell's `read` of a line, which it prints as "got:LINE|".
-std::vector<std::string> rumo_then_read() {
-  return {"-c", std::string(tested_rumo()) + "; IFS= read -r line; printf 'got:%s|' \"$line\""};
+// rumo with `options`, then a shell's `read` of a line, which it prints as
+// "got:LINE|".
+std::vector<std::string> rumo_then_read(const std::string& options = "") {
+  return {"-c", std::string(tested_rumo()) + " " + options + "; IFS= read -r line; printf 'got:%s|' \"$line\""};
 }
 
 class TypedAheadFixture : public TempDir {
@@ -163,6 +165,59 @@ TEST_F(TypedAhead, AnswersThatComeLateNeverReachTheShell) {
   ASSERT_TRUE(shell.read_until("got:")) << ::testing::PrintToString(shell.output());
   EXPECT_TRUE(shell.read_until("got:typed at the prompt|")) << ::testing::PrintToString(shell.output());
 }
+
+// rumo --mouse, ended by the pointer: the terminal sent more reports before
+// it took in their end, and answers the cursor request rumo sent right
+// behind it after them, or never. Without the probe, that request is the
+// only one.
+class PointerReportsAfterTheEnd : public TypedAheadFixture, public ::testing::WithParamInterface<bool> {
+ protected:
+  ChildOptions options() const {
+    ChildOptions o = TypedAheadFixture::options();
+    o.env["RUMO_AMBIGUOUS_WIDTH"] = "1";
+    o.answer_width = 0;
+    return o;
+  }
+  // The first report, then, once the reports' end has gone out, the rest
+  // and the answer, where the terminal answers.
+  void move_the_pointer(PtyChild& session) const {
+    ASSERT_TRUE(session.read_until(kFirstFrame));
+    const std::size_t from = session.output().size();
+    session.write("\x1b[<35;40;12M");
+    ASSERT_TRUE(session.read_until(kPointerReportsOff, from));
+    session.write("\x1b[<35;41;12M\x1b[<35;41;13M\x1b[M#J.");
+    if (GetParam()) session.write("\x1b[12;40R");
+  }
+};
+
+TEST_P(PointerReportsAfterTheEnd, NeverReachTheShell) {
+  ChildOptions o = options();
+  o.args = rumo_then_read("--mouse");
+  PtyChild shell("/bin/sh", o);
+  move_the_pointer(shell);
+  ASSERT_TRUE(shell.read_until(kBanner)) << ::testing::PrintToString(shell.output());
+  shell.write("typed at the prompt\r");
+  ASSERT_TRUE(shell.read_until("got:")) << ::testing::PrintToString(shell.output());
+  EXPECT_TRUE(shell.read_until("got:typed at the prompt|")) << ::testing::PrintToString(shell.output());
+  EXPECT_TRUE(exited_with(shell.wait_exit(), 0));
+}
+
+// The command line reads what is typed once it has the terminal.
+TEST_P(PointerReportsAfterTheEnd, NeverReachTheCommandLine) {
+  ChildOptions o = options();
+  o.args = {"--mouse", "IFS= read -r line; echo \"got:$line|\""};
+  PtyChild rumo(tested_rumo(), o);
+  move_the_pointer(rumo);
+  ASSERT_TRUE(rumo.wait_for([&] { return !is_raw(rumo.settings()); }));
+  rumo.write("hello\r");
+  ASSERT_TRUE(rumo.read_until("got:")) << ::testing::PrintToString(rumo.output());
+  EXPECT_TRUE(rumo.read_until("got:hello|")) << ::testing::PrintToString(rumo.output());
+  rumo.signal(SIGTERM);
+  EXPECT_TRUE(killed_by(rumo.wait_exit(), SIGTERM));
+}
+
+INSTANTIATE_TEST_SUITE_P(Terminals, PointerReportsAfterTheEnd, ::testing::Bool(),
+                         [](const auto& p) { return p.param ? "Answering" : "NeverAnswering"; });
 
 // A terminal that takes rumo's output slowly (a slow line, a lagging ssh
 // client): unpaced, rumo fills what it holds at once, and then every send

@@ -23,6 +23,7 @@
 #include "polling.h"
 #include "pty_child.h"
 #include "readme_lines.h"
+#include "scene_texts.h"
 #include "shell_command.h"
 #include "temp_dir.h"
 #include "tmux_session.h"
@@ -44,7 +45,6 @@ constexpr milliseconds kRefusedActivationTry{200};
 // The stand-in xterm is told to, and the C library gives it one: only
 // xterm's answers to the width probe make rumo draw it so.
 const std::string kStarsMeasured = "☆ ‥";
-const std::string kBanner = "RUMO v1.01 by VELTA";
 // Without a window manager, -fullscreen does nothing: the xterm opens at
 // 80 x 24 at the top left, and the keyboard goes to the window under the
 // pointer, which starts in the middle of the screen, outside it. The

@@ -4,7 +4,6 @@
 #include <utility>
 
 #include "platform/commands/messages.h"
-#include "platform/keys/key_parser.h"
 
 namespace rumo {
 namespace {
@@ -28,7 +27,6 @@ bool PlatformServices::poll_key() {
   const KeyLook look = look_for_key(break_checking_);
   switch (look.kind) {
     case KeyLook::Kind::kKey:
-      if (look.code == kCtrlC && break_checking_) break;
       last_key_ = look.code;
       return true;
     case KeyLook::Kind::kNone:

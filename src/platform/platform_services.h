@@ -43,7 +43,7 @@ class PlatformServices : public Platform {
 
  protected:
   // A look at the keyboard: a key, none, or Ctrl-C while break checking is
-  // on, which a key of its code is too.
+  // on, which is never a key.
   struct KeyLook {
     enum class Kind { kNone, kKey, kBreak };
     Kind kind = Kind::kNone;

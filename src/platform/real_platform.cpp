@@ -4,16 +4,14 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <memory>
-#include <vector>
 
 #include "platform/commands/lent_terminal.h"
 #include "platform/commands/messages.h"
-#include "platform/screen/width_probe.h"
+#include "platform/keys/pointer_reports_end.h"
+#include "platform/keys/width_measurement.h"
 #include "platform/terminal/terminal_modes.h"
 #include "platform/terminal/window_query.h"
 
@@ -25,10 +23,6 @@ namespace {
 // screen costs; the delay is invisible and does not add up, as every
 // deadline is counted from the start of the schedule.
 constexpr std::int64_t kTickSlackNs = 500'000;
-
-// The part of the way out's deadline kept for what gives the terminal back
-// and the last words, after the drawing and the waits have had theirs.
-constexpr std::int64_t kGiveBackShareNs = 200 * kNsPerMs;
 
 // The status when a signal's effect, ignored from the start, did not end the
 // program: a screen whose reader has gone ends it with what a shell shows for
@@ -57,7 +51,6 @@ RealPlatform::RealPlatform(const StartUp& start, Clock& clock, std::span<const S
     : PlatformServices(start.codeset, start.screen.is_terminal, start.stdout_is_screen, start.command_tail),
       clock_(clock),
       device_(start.screen),
-      keyboard_fd_(start.keyboard_fd),
       process_descriptors_(start.process_descriptors),
       signals_(&give_back_after_crash),
       waiter_(clock, signals_.open_mask()),
@@ -66,16 +59,16 @@ RealPlatform::RealPlatform(const StartUp& start, Clock& clock, std::span<const S
       screen_writer_(start.screen.fd, start.screen.owned, waiter_, start.write_seam),
       stdout_writer_(start.stdout_fd, false, waiter_),
       terminal_(start.screen, start.keyboard_fd, screen().screen_output(), start.give_back_seam, start.mouse),
-      pacing_(start.ticks_per_second),
-      local_clock_(clock) {
+      pace_(start.ticks_per_second, clock),
+      way_out_(clock) {
   if (const char* call = signals_.failed_call()) fail(std::string("cannot start: ") + call, signals_.failed_errno());
   take_terminal();
   if (start.ambiguous_width != 0) {
     encoder().set_ambiguous_width(start.ambiguous_width);
   } else if (device_.is_terminal && encoder().codeset() == Codeset::kUtf8) {
-    if (const int row = width_probe_row(window_size(device_.fd))) measure_widths(probe_characters, row);
+    measure_widths(probe_characters, start.keyboard_fd);
   }
-  if (pacing_.paced()) allow_timer_slack_ns(kTickSlackNs);
+  if (pace_.paced()) allow_timer_slack_ns(kTickSlackNs);
   // An interrupt before break checking is on ends the program like any
   // other ending signal that came during the start.
   if (signals_.break_flag()) end_by_signal(SIGINT);
@@ -97,7 +90,7 @@ PlatformServices::KeyLook RealPlatform::look_for_key(bool break_checking) {
       case KeyInput::Key::Kind::kKey:
         // Acted on at once: what it draws goes out now, whatever turn the
         // ticks run ahead of, with the clock of now.
-        restart_pace();
+        pace_.restart();
         return {KeyLook::Kind::kKey, key.code};
       case KeyInput::Key::Kind::kNone:
         return {KeyLook::Kind::kNone};
@@ -110,31 +103,21 @@ PlatformServices::KeyLook RealPlatform::look_for_key(bool break_checking) {
   }
 }
 
-void RealPlatform::begin_way_out() {
-  if (way_out_ != WayOut::kNone) return;
-  way_out_ = WayOut::kBegun;
-  way_out_deadline_ns_ = clock_.monotonic_ns() + kWayOutNs;
-}
-
-std::int64_t RealPlatform::way_out_until_ns() {
-  return monotonic_now_ns() + std::max<std::int64_t>(0, way_out_deadline_ns_ - clock_.monotonic_ns());
-}
-
 void RealPlatform::give_back_on_the_way_out() {
-  begin_way_out();
+  way_out_.begin();
   // A second way out while the first one is on its way goes on at once.
-  if (way_out_ == WayOut::kBegun) {
-    way_out_ = WayOut::kSending;
-    if (!send_drawn(way_out_deadline_ns_ - kGiveBackShareNs)) {
+  if (!sent_on_the_way_out_) {
+    sent_on_the_way_out_ = true;
+    if (!send_drawn(way_out_.waits_until_ns())) {
       // The terminal takes no more: what it holds is dropped, so that the
       // bytes that give it back go out.
       terminal_.discard_output();
       screen().screen_output().clear();
     }
     drop_late_answers();
+    end_pointer_reports(terminal_, keys_, clock_, way_out_.waits_until_ns());
   }
-  way_out_ = WayOut::kGivingBack;
-  terminal_.give_back(screen().prompt_line(), way_out_until_ns() - monotonic_now_ns());
+  terminal_.give_back(screen().prompt_line(), way_out_.left_ns());
 }
 
 // Answers to the width probe that come after the program has gone, or has
@@ -142,8 +125,8 @@ void RealPlatform::give_back_on_the_way_out() {
 // program: they are waited for, until the way out's deadline on the way out,
 // and taken out.
 void RealPlatform::drop_late_answers() {
-  if (way_out_ != WayOut::kNone) {
-    keys_.take_out_answers(way_out_deadline_ns_ - kGiveBackShareNs);
+  if (way_out_.begun()) {
+    keys_.take_out_answers(way_out_.waits_until_ns());
     return;
   }
   act_on(keys_.take_out_answers(kNoDeadline), keys_);
@@ -151,19 +134,19 @@ void RealPlatform::drop_late_answers() {
 
 void RealPlatform::end(int status, std::string_view explanation) {
   give_back_on_the_way_out();
-  write_now(device_.fd, screen().last_words(), way_out_until_ns());
-  if (!explanation.empty()) write_now(STDERR_FILENO, explanation, way_out_until_ns());
+  write_now(device_.fd, screen().last_words(), way_out_.real_until_ns());
+  if (!explanation.empty()) write_now(STDERR_FILENO, explanation, way_out_.real_until_ns());
   std::exit(status & 0xFF);
 }
 
 void RealPlatform::end_by_signal(int signo) {
-  begin_way_out();
+  way_out_.begin();
   if (command_ != nullptr) {
     command_->signal(passed_on(signo));
     // A command still running at the deadline is left running, with the
     // terminal.
     while (command_->state() != RunningCommand::State::kEnded) {
-      const WaitResult result = waiter_.wait_for(command_->ended_fd(), POLLIN, way_out_deadline_ns_ - kGiveBackShareNs);
+      const WaitResult result = waiter_.wait_for(command_->ended_fd(), POLLIN, way_out_.waits_until_ns());
       if (result == WaitResult::kDeadline || result == WaitResult::kFailed) break;
     }
   }
@@ -177,7 +160,7 @@ void RealPlatform::end_by_signal(int signo) {
 
 void RealPlatform::fail(std::string_view what, int error) {
   give_back_on_the_way_out();
-  write_now(STDERR_FILENO, failure_line(what, error), way_out_until_ns());
+  write_now(STDERR_FILENO, failure_line(what, error), way_out_.real_until_ns());
   std::exit(1);
 }
 
@@ -189,6 +172,9 @@ void RealPlatform::run_interpreter(const char* interpreter, SjisText command) {
   signals_.clear_break_flag();
   drop_late_answers();
   send_drawn();
+  act_on(end_pointer_reports(terminal_, keys_, clock_, kNoDeadline), keys_);
+  // What came meanwhile, before the command has the terminal.
+  act_on_signals();
   // Lent to the command's group for as long as it runs, where it is ours:
   // the terminal's Ctrl-C and Ctrl-Z are the command's then.
   const int foreground = terminal_.foreground_fd();
@@ -209,8 +195,8 @@ void RealPlatform::run_interpreter(const char* interpreter, SjisText command) {
   // Taken before the interrupts come back, so that a Ctrl-C typed now is a key.
   take_terminal();
   signals_.restore_interrupts();
-  if (pacing_.paced()) allow_timer_slack_ns(kTickSlackNs);
-  restart_pace();
+  if (pace_.paced()) allow_timer_slack_ns(kTickSlackNs);
+  pace_.restart();
   signals_.clear_break_flag();
 }
 
@@ -242,20 +228,18 @@ void RealPlatform::wait_for_command(RunningCommand& command) {
 // on a schedule that starts again, and reads the clock of then, so that no
 // frame drawn ahead of its turn with the clock as it was goes out on its own.
 void RealPlatform::pace_tick() {
-  if (terminal_.taken()) {
-    if (repairs_.tick_ended()) screen().repair_with_next_change();
-    screen().end_frame();
-  }
+  if (terminal_.taken() && repairs_.tick_ended()) screen().repair_with_next_change();
+  end_frame();
   const bool changed = screen().take_changed();
   std::int64_t now = clock_.monotonic_ns();
-  PaceStep step = pacing_.next(now, changed);
+  const PaceStep step = pace_.next(now, changed);
   if (step.send_at > now) now = wait_for_keys(step.send_at);
-  if (changed && !pacing_.restart_pending()) {
+  if (changed && !pace_.restart_pending()) {
     follow_unsignalled_resize();
-    send_drawn();
+    send_frame();
     now = clock_.monotonic_ns();
   }
-  if (!pacing_.restart_pending()) {
+  if (!pace_.restart_pending()) {
     if (step.start_at > now) {
       now = wait_for_keys(step.start_at);
     } else if (now - last_look_ns_ >= kKeyLookIntervalNs) {
@@ -266,12 +250,11 @@ void RealPlatform::pace_tick() {
       act_on_signals();
     }
   }
-  if (pacing_.restart_pending()) step = pacing_.next(now, false);
-  local_clock_.read_ahead(pacing_.paced() ? std::max<std::int64_t>(0, step.due - now) : 0);
+  pace_.begin_tick(step, now);
 }
 
 std::int64_t RealPlatform::wait_for_keys(std::int64_t deadline_ns) {
-  while (!pacing_.restart_pending()) {
+  while (!pace_.restart_pending()) {
     const WaitResult result = keys_.wait_for_bytes(deadline_ns);
     if (result == WaitResult::kReady || result == WaitResult::kDeadline) break;
     act_on(result, keys_);
@@ -280,11 +263,6 @@ std::int64_t RealPlatform::wait_for_keys(std::int64_t deadline_ns) {
   // What came while the program was busy, and was left recorded there.
   act_on_signals();
   return last_look_ns_;
-}
-
-void RealPlatform::restart_pace() {
-  pacing_.restart();
-  local_clock_.read_ahead(0);
 }
 
 void RealPlatform::act_on(WaitResult result, const KeyInput& input, bool ending_only) {
@@ -303,7 +281,7 @@ void RealPlatform::act_on(WaitResult result, const KeyInput& input, bool ending_
 }
 
 void RealPlatform::act_on_signals(bool ending_only) {
-  if (!ending_only && waiter_.take_wall_step()) restart_pace();
+  if (!ending_only && waiter_.take_wall_step()) pace_.restart();
   while (const int signo = signals_.take_pending(ending_only)) {
     switch (signo) {
       case SIGTSTP:
@@ -315,7 +293,7 @@ void RealPlatform::act_on_signals(bool ending_only) {
       case SIGWINCH:
         place_picture();
         if (terminal_.taken()) repaint();
-        restart_pace();
+        pace_.restart();
         break;
       case SIGCHLD:
         break;
@@ -325,9 +303,17 @@ void RealPlatform::act_on_signals(bool ending_only) {
   }
 }
 
-bool RealPlatform::send_drawn(std::int64_t deadline_ns) {
+void RealPlatform::end_frame() {
   // What the terminal shows is known, and changed, only while it is taken.
   if (terminal_.taken()) screen().end_frame();
+}
+
+bool RealPlatform::send_drawn(std::int64_t deadline_ns) {
+  end_frame();
+  return send_frame(deadline_ns);
+}
+
+bool RealPlatform::send_frame(std::int64_t deadline_ns) {
   const bool sent = [&] {
     OutputBuffer* out = screen().separate_stdout();
     if (out != nullptr && !send(stdout_writer_, *out, deadline_ns)) return false;
@@ -335,14 +321,14 @@ bool RealPlatform::send_drawn(std::int64_t deadline_ns) {
   }();
   // A stop, a continue or a resize that came meanwhile, once all is out:
   // what it sends comes after.
-  if (way_out_ == WayOut::kNone) act_on_signals();
+  if (!way_out_.begun()) act_on_signals();
   return sent;
 }
 
 // Its waits end the program or leave what else they report recorded, so
 // that nothing is sent from inside a send.
 bool RealPlatform::send(DescriptorWriter& writer, OutputBuffer& out, std::int64_t deadline_ns) {
-  const bool ending = way_out_ != WayOut::kNone;
+  const bool ending = way_out_.begun();
   while (true) {
     // A Ctrl-C typed while the terminal takes nothing ends the program all
     // the same. Another key is held for its tick, which no send waits for:
@@ -419,6 +405,7 @@ void RealPlatform::suspend() {
   if (command_ != nullptr) return stop_with(*command_, signals_, terminal_, false);
   send_drawn();
   drop_late_answers();
+  act_on(end_pointer_reports(terminal_, keys_, clock_, kNoDeadline), keys_);
   const bool was_taken = terminal_.taken();
   terminal_.give_back(screen().prompt_line(), kStopGiveBackPatienceNs);
   signals_.stop();
@@ -426,7 +413,7 @@ void RealPlatform::suspend() {
     take_terminal();
     repaint();
   }
-  restart_pace();
+  pace_.restart();
 }
 
 // Continued after a stop this program did not see coming.
@@ -435,7 +422,7 @@ void RealPlatform::resume() {
   if (!terminal_.taken()) return;
   take_terminal();
   repaint();
-  restart_pace();
+  pace_.restart();
 }
 
 void RealPlatform::place_picture() {
@@ -451,6 +438,7 @@ void RealPlatform::follow_unsignalled_resize() {
   if (now.rows == window_.rows && now.cols == window_.cols) return;
   place_picture();
   screen().repaint();
+  screen().end_frame();
 }
 
 // Goes out at once, not with the next tick's drawing.
@@ -461,36 +449,17 @@ void RealPlatform::repaint() {
 
 // --- the width probe -----------------------------------------------------------
 
-void RealPlatform::measure_widths(std::span<const SjisText> characters, int row) {
-  if (characters.empty()) return;
-  // The answers come from the screen terminal: through the keyboard when
-  // that is the same terminal, so typed keys stay for poll_key.
-  std::unique_ptr<KeyInput> own_input;
-  KeyInput* answers = &keys_;
-  if (!same_terminal(keyboard_fd_, device_.fd)) {
-    if (!is_readable(device_.fd)) return;
-    own_input = std::make_unique<KeyInput>(device_.fd, encoder().codeset(), waiter_, clock_);
-    answers = own_input.get();
-  } else if (keys_.holds_input()) {
-    // Typed before the start: the answers would come behind those keys, and
-    // taking them out would take the keys too.
-    return;
-  }
-  std::vector<std::string_view> glyphs;
-  for (SjisText c : characters) glyphs.push_back(encoder().glyph(c));
-  screen().send_raw(width_probe_request(glyphs, row));
+void RealPlatform::measure_widths(std::span<const SjisText> characters, int keyboard_fd) {
+  WidthMeasurement probe(characters, encoder(), keys_, keyboard_fd, device_.fd, waiter_, clock_);
+  if (!probe.asks()) return;
+  screen().send_raw(probe.request());
   send_drawn();
-  answers->expect_cursor_reports(glyphs.size(), clock_.monotonic_ns() + kWidthProbeDeadlineNs);
-  while (answers->outstanding_reports() > 0 && !answers->at_end()) {
-    const WaitResult result = answers->wait_once(answers->answers_due_ns());
-    if (result == WaitResult::kDeadline) break;
-    act_on(result, *answers);
+  const WidthMeasurement::Answers answers = probe.answers();
+  screen().send_raw(probe.cleanup());
+  for (std::size_t i = 0; i < characters.size(); ++i) {
+    if (answers.columns[i] != 0) encoder().set_measured_width(characters[i], answers.columns[i]);
   }
-  screen().send_raw(width_probe_cleanup(row));
-  const std::vector<int>& columns = answers->answers();
-  for (std::size_t i = 0; i < characters.size() && i < columns.size(); ++i) {
-    if (const int width = columns_from_report(columns[i])) encoder().set_measured_width(characters[i], width);
-  }
+  act_on(answers.ended, probe.input());
 }
 
 }  // namespace rumo

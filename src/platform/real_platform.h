@@ -22,14 +22,10 @@
 #include "platform/terminal/terminal_owner.h"
 #include "platform/terminal/window_query.h"
 #include "platform/time/clock.h"
-#include "platform/time/pacing.h"
+#include "platform/time/tick_pace.h"
+#include "platform/time/way_out_deadline.h"
 
 namespace rumo {
-
-// How long the whole way out may take, from the key or signal that ends
-// the program: waiting for a command it passed the signal on to, and
-// sending what was drawn.
-inline constexpr std::int64_t kWayOutNs = kNsPerSecond;
 
 class RealPlatform final : public PlatformServices {
  public:
@@ -38,8 +34,8 @@ class RealPlatform final : public PlatformServices {
   RealPlatform(const StartUp& start, Clock& clock, std::span<const SjisText> probe_characters);
   ~RealPlatform() override;
 
-  void get_date(ClockFields& fields) override { local_clock_.read_date(fields); }
-  void get_time(ClockFields& fields) override { local_clock_.read_time(fields); }
+  void get_date(ClockFields& fields) override { pace_.local_clock().read_date(fields); }
+  void get_time(ClockFields& fields) override { pace_.local_clock().read_time(fields); }
   void pace_tick() override;
 
  private:
@@ -58,12 +54,13 @@ class RealPlatform final : public PlatformServices {
   void act_on(WaitResult result, const KeyInput& input, bool ending_only = false);
   // Until the deadline, bytes or a restart of the pace; the time then.
   std::int64_t wait_for_keys(std::int64_t deadline_ns);
-  // The next tick is due at once, and reads the clock of now.
-  void restart_pace();
-  // Sends what was drawn, standard output's part first, until the deadline;
-  // false when some is left. Then, but on the way out, acts on the signals
-  // that came meanwhile.
+  void end_frame();
+  // Ends the frame and sends what was drawn, standard output's part first,
+  // until the deadline; false when some is left. Then, but on the way out,
+  // acts on the signals that came meanwhile.
   bool send_drawn(std::int64_t deadline_ns = kNoDeadline);
+  // The same, of a frame already ended.
+  bool send_frame(std::int64_t deadline_ns = kNoDeadline);
   bool send(DescriptorWriter& writer, OutputBuffer& out, std::int64_t deadline_ns);
   void take_terminal();
   void suspend();
@@ -73,19 +70,15 @@ class RealPlatform final : public PlatformServices {
   void place_picture();
   // On a terminal that is not this program's controlling terminal, no
   // SIGWINCH tells of a resize: looked for before what a tick drew goes out.
+  // A resize found ends that frame again, with all of the picture.
   void follow_unsignalled_resize();
   void wait_for_command(RunningCommand& command);
-  // At the start of `row` of the window.
-  void measure_widths(std::span<const SjisText> characters, int row);
+  void measure_widths(std::span<const SjisText> characters, int keyboard_fd);
 
-  // The way out's one deadline starts with the first key or signal that
-  // ends the program, and bounds everything the way out does.
-  void begin_way_out();
-  // The way out's deadline on the real monotonic clock.
-  std::int64_t way_out_until_ns();
   // The way out: what was drawn sent, or dropped, the width probe's late
-  // answers read and dropped, then the terminal given back, all by the way
-  // out's deadline. Every way out goes through it.
+  // answers and the pointer's last reports read and dropped, then the
+  // terminal given back, all by the way out's deadline. Every way out goes
+  // through it.
   void give_back_on_the_way_out();
   void drop_late_answers();
   [[noreturn]] void end_by_signal(int signo);
@@ -95,7 +88,6 @@ class RealPlatform final : public PlatformServices {
 
   Clock& clock_;
   ScreenDevice device_;
-  int keyboard_fd_;
   bool process_descriptors_;
   SignalHandling signals_;
   Waiter waiter_;
@@ -107,15 +99,14 @@ class RealPlatform final : public PlatformServices {
   DescriptorWriter screen_writer_;
   DescriptorWriter stdout_writer_;
   TerminalOwner terminal_;
-  PacingSchedule pacing_;
+  TickPace pace_;
   RepairSchedule repairs_;
-  LocalClock local_clock_;
   RunningCommand* command_ = nullptr;  // while one runs
   // When a wait last looked at the keys.
   std::int64_t last_look_ns_ = 0;
-  enum class WayOut { kNone, kBegun, kSending, kGivingBack };
-  WayOut way_out_ = WayOut::kNone;
-  std::int64_t way_out_deadline_ns_ = 0;
+  WayOutDeadline way_out_;
+  // The way out has sent what was drawn, or has given up on it.
+  bool sent_on_the_way_out_ = false;
 };
 
 }  // namespace rumo

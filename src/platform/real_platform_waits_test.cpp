@@ -426,6 +426,93 @@ TEST(Waits, AContinueAfterAStopNeverSeenTakesTheTerminalAgain) {
   }
 }
 
+// The width probe's answers, awaited on the keyboard's own terminal, count
+// however a resize comes among them, and the resize is acted on once they
+// are in: "■", measured two columns wide, goes without the blank a terminal
+// that gives it one column needs, in the middle of the new window.
+TEST(Waits, TheProbesAnswersCountThroughAResizeAndTheResizeIsActedOnAfter) {
+  const PseudoTerminal terminal;
+  StartUp start = terminal.start_up({terminal.slave(), true, false}, true);
+  start.ambiguous_width = 0;
+  ScriptedClock clock;
+  const std::int64_t at = clock.monotonic_ns() + 50 * kNsPerMs;
+  clock.at(at, [&] {
+    terminal.resize(40, 120);
+    raise(SIGWINCH);
+  });
+  clock.at(at + kNsPerMs, [&] { ASSERT_EQ(write(terminal.master(), "\x1b[2;3R", 6), 6); });
+  const SjisText probed[] = {"\x81\xa1"};
+  std::string sent;
+  {
+    RealPlatform platform(start, clock, probed);
+    EXPECT_EQ(clock.monotonic_ns(), at + kNsPerMs);
+    platform.bios_locate(7, 40);
+    platform.bios_write(probed[0]);
+    platform.pace_tick();
+    sent = terminal.sent();
+  }
+  ASSERT_NE(sent.find("\x1b[6n"), std::string::npos) << ::testing::PrintToString(sent);
+  EXPECT_TRUE(sent.ends_with("\x1b[14;60H\xE2\x96\xA0")) << ::testing::PrintToString(sent);
+}
+
+// rumo -m on its way out, its keys from its own terminal, which sent more
+// reports of the pointer, and a key, before it took in their end: all is
+// taken out, up to the answer to the cursor request sent right behind that
+// end, or, where none comes, until the way out's deadline for its waits.
+// Without -m nothing is asked, taken or waited for.
+struct PointerEndCase {
+  const char* name;
+  bool mouse;
+  std::int64_t answered_after_ns;  // kNoDeadline: never
+  std::int64_t way_out_waits_ns;
+};
+
+class PointerEndOnTheWayOut : public ::testing::TestWithParam<PointerEndCase> {};
+
+TEST_P(PointerEndOnTheWayOut, TakesOutWhatCameBeforeTheAnswer) {
+  const PointerEndCase& c = GetParam();
+  const PseudoTerminal terminal;
+  StartUp start = terminal.start_up({terminal.slave(), true, false}, true);
+  start.mouse = c.mouse;
+  const std::string later = "\x1b[<35;41;12Mx\x1b[<35;41;13M";
+  const std::string answer = "\x1b[12;40R";
+  ScriptedClock clock;
+  std::int64_t began = 0;
+  {
+    RealPlatform platform(start, clock, {});
+    platform.pace_tick();
+    terminal.sent();
+    ASSERT_EQ(write(terminal.master(), later.data(), later.size()), static_cast<ssize_t>(later.size()));
+    began = clock.monotonic_ns();
+    if (c.answered_after_ns != kNoDeadline) {
+      clock.at(began + c.answered_after_ns, [&] {
+        ASSERT_EQ(write(terminal.master(), answer.data(), answer.size()), static_cast<ssize_t>(answer.size()));
+      });
+    }
+  }
+  EXPECT_EQ(clock.monotonic_ns() - began, c.way_out_waits_ns);
+  int unread = -1;
+  ASSERT_EQ(ioctl(terminal.slave(), FIONREAD, &unread), 0);
+  EXPECT_EQ(unread, c.mouse ? 0 : static_cast<int>(later.size()));
+  const std::string sent = terminal.sent();
+  const std::string end = std::string(kPointerReportsOff) + std::string(kCursorReportRequest);
+  // One request, right behind the end, before the user's screen.
+  const std::size_t asked = sent.find(kCursorReportRequest);
+  EXPECT_EQ(asked, c.mouse ? sent.find(end) + kPointerReportsOff.size() : std::string::npos)
+      << ::testing::PrintToString(sent);
+  EXPECT_EQ(sent.rfind(kCursorReportRequest), asked);
+  if (c.mouse) {
+    EXPECT_LT(asked, sent.find(kAlternateScreenOff)) << ::testing::PrintToString(sent);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Terminals, PointerEndOnTheWayOut,
+                         ::testing::Values(PointerEndCase{"AnsweringAfter50Ms", true, 50 * kNsPerMs, 50 * kNsPerMs},
+                                           PointerEndCase{"NeverAnswering", true, kNoDeadline,
+                                                          kWayOutNs - kGiveBackShareNs},
+                                           PointerEndCase{"WithoutTheOption", false, 50 * kNsPerMs, 0}),
+                         [](const auto& p) { return std::string(p.param.name); });
+
 // The window resized while the picture shows, and SIGWINCH: the picture is
 // drawn again in the middle of the new window, cell for cell.
 TEST(Waits, AResizeDrawsThePictureAgainAtItsNewPlace) {

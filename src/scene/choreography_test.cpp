@@ -118,7 +118,7 @@ TEST(Choreography, EveryDoubleByteCharacterWrittenIsInTheExportedSet) {
   for (const auto& entry : platform.log()) {
     if (entry.op != FakePlatform::Op::kBiosWrite) continue;
     for (std::size_t i = 0; i < entry.text.size(); ++i) {
-      if (!is_sjis_lead_byte(static_cast<unsigned char>(entry.text[i]))) continue;
+      if (!is_screen_lead_byte(static_cast<unsigned char>(entry.text[i]))) continue;
       ASSERT_LT(i + 1, entry.text.size()) << "a double-byte character cut in half";
       written.insert(entry.text.substr(i, 2));
       ++i;

@@ -11,9 +11,9 @@ constexpr SjisText kEmptyWheelCell = "  ";
 // The road ripples, one text per phase, all written from rider_col - 16; the
 // marks run outward from the wheel phase by phase.
 constexpr std::array<SjisText, 3> kRipples = {
-    "                ~        ~                  ",  // "                ~        ~                  "
-    "          ~~                  ~~          ",    // "          ~~                  ~~          "
-    " ~~~                                  ~~~",     // " ~~~                                  ~~~"
+    "                ~        ~                  ",
+    "          ~~                  ~~          ",
+    " ~~~                                  ~~~",
 };
 static_assert(kRipples[0].size() == 44 && kRipples[1].size() == 42 && kRipples[2].size() == 41);
 

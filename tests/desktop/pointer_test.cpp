@@ -13,6 +13,7 @@
 #include "platform/screen/escape_sequences.h"
 #include "polling.h"
 #include "rumo_writes.h"
+#include "scene_texts.h"
 #include "temp_dir.h"
 #include "tmux_session.h"
 
@@ -22,8 +23,6 @@ namespace {
 using std::chrono::milliseconds;
 
 constexpr milliseconds kDeadline{20000};
-const std::string kBanner = "RUMO v1.01 by VELTA";
-constexpr std::string_view kStripCharacter = "\xEF\xBE\x9B";  // "ﾛ", drawn with the scene
 constexpr int kPointerModes[] = {1000, 1002, 1003, 1006};
 
 class PointerWakes : public ::testing::TestWithParam<const char*> {};

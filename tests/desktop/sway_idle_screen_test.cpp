@@ -19,6 +19,7 @@
 #include "polling.h"
 #include "readme_lines.h"
 #include "rumo_writes.h"
+#include "scene_texts.h"
 #include "temp_dir.h"
 #include "tmux_session.h"
 #include "wayland_session.h"
@@ -34,8 +35,6 @@ constexpr milliseconds kKeyTry{1500};
 constexpr milliseconds kSecondStart{1500};
 const std::string kRecipeStart = "exec swayidle timeout 600 ";
 const std::string kIdleSecond = "exec swayidle timeout 1 ";
-const std::string kBanner = "RUMO v1.01 by VELTA";
-constexpr std::string_view kStripCharacter = "\xEF\xBE\x9B";  // "ﾛ", drawn with the scene
 // The window open before the session goes idle.
 const std::string kBeforeApp = "before";
 

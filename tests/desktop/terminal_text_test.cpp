@@ -17,6 +17,7 @@
 #include "platform/fakes/terminal_model.h"
 #include "polling.h"
 #include "rumo_writes.h"
+#include "scene_texts.h"
 #include "screen_text.h"
 #include "temp_dir.h"
 #include "tmux_session.h"
@@ -31,8 +32,6 @@ constexpr milliseconds kMomentDeadline{15000};
 constexpr milliseconds kKeyTry{1500};
 constexpr int kMoments = 3;
 const std::string kUserScreen = "USER SCREEN";
-const std::string kBanner = "RUMO v1.01 by VELTA";
-constexpr std::string_view kStripCharacter = "\xEF\xBE\x9B";  // "ﾛ", drawn with the scene
 
 std::string shown(const std::vector<std::string>& rows) { return "\n" + joined(rows, "|\n"); }
 

@@ -15,8 +15,6 @@ FakePlatform::FakePlatform(bool on_a_terminal) : PlatformServices("UTF-8", on_a_
   };
 }
 
-void FakePlatform::press_key(std::uint64_t tick, std::uint16_t code) { keys_.push_back({tick, code}); }
-
 std::string FakePlatform::bytes_at(int row, int col, int count) const {
   if (row < 1 || row > kRows || col < 1 || col > kCols) return {};
   if (count < 0 || col - 1 + count > kCols) count = kCols - (col - 1);
@@ -28,15 +26,12 @@ std::string FakePlatform::text_at(int row, int col, int count) const {
   std::string text;
   for (std::size_t i = 0; i < bytes.size(); ++i) {
     const auto b = static_cast<unsigned char>(bytes[i]);
-    if (is_sjis_lead_byte(b)) {
-      if (i + 1 < bytes.size() && is_sjis_trail_byte(static_cast<unsigned char>(bytes[i + 1]))) {
-        text += renderer_.glyph(std::string_view(bytes).substr(i, 2));
-        ++i;
-      } else {
-        text += kReplacement;
-      }
+    const std::string_view rest = std::string_view(bytes).substr(i);
+    if (begins_double_byte(rest)) {
+      text += renderer_.glyph(rest.substr(0, 2));
+      ++i;
     } else if ((b >= 0x20 && b <= 0x7E) || (b >= 0xA1 && b <= 0xDF)) {
-      text += renderer_.glyph(std::string_view(bytes).substr(i, 1));
+      text += renderer_.glyph(rest.substr(0, 1));
     } else {
       text += kReplacement;
     }
@@ -86,14 +81,13 @@ void FakePlatform::enable_break_checking() {
 }
 
 PlatformServices::KeyLook FakePlatform::look_for_key(bool) {
-  std::uint16_t code = 0;
+  KeyLook look;
   if (!keys_.empty() && keys_.front().tick <= ticks_) {
-    code = keys_.front().code;
+    look = keys_.front().look;
     keys_.pop_front();
   }
-  log_.push_back({.op = Op::kPollKey, .value = code});
-  if (code == 0) return {KeyLook::Kind::kNone};
-  return {KeyLook::Kind::kKey, code};
+  log_.push_back({.op = Op::kPollKey, .value = look.code});
+  return look;
 }
 
 void FakePlatform::get_date(ClockFields& fields) {

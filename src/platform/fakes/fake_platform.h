@@ -63,7 +63,9 @@ class FakePlatform final : public PlatformServices {
   std::function<ClockFields(std::uint64_t tick)> clock;
   // A key that becomes readable once `tick` ticks have been performed; keys
   // wait in order until polled.
-  void press_key(std::uint64_t tick, std::uint16_t code);
+  void press_key(std::uint64_t tick, std::uint16_t code) { keys_.push_back({tick, {KeyLook::Kind::kKey, code}}); }
+  // Ctrl-C, as the keyboard reports it once break checking is on.
+  void press_break(std::uint64_t tick) { keys_.push_back({tick, {KeyLook::Kind::kBreak}}); }
   using PlatformServices::set_command_tail;
   void set_comspec_missing(bool missing) { comspec_missing_ = missing; }
   // pace_tick throws TickLimit when it would begin tick number limit + 1.
@@ -134,7 +136,7 @@ class FakePlatform final : public PlatformServices {
 
   struct PendingKey {
     std::uint64_t tick;
-    std::uint16_t code;
+    KeyLook look;
   };
 
   const ScreenRecord& record() const { return screen().record(); }

@@ -31,6 +31,19 @@ TEST(FakePlatform, ExitThrowsWithTheStatus) {
   EXPECT_EQ(fake.stdout_bytes().substr(31), "\r\n\a");
 }
 
+TEST(FakePlatform, CtrlCOnceBreakCheckingIsOnWritesCaretCAndEndsWithStatus0) {
+  FakePlatform fake;
+  fake.enable_break_checking();
+  fake.press_break(0);
+  try {
+    fake.poll_key();
+    FAIL() << "the poll returned";
+  } catch (const FakePlatform::Exit& exit) {
+    EXPECT_EQ(exit.status, 0);
+  }
+  EXPECT_EQ(fake.stdout_bytes(), "^C");
+}
+
 // Break checking is on after every end, whatever it was before: here it
 // was never turned on.
 TEST(FakePlatform, EveryEndTurnsBreakCheckingOnFirst) {

@@ -1,8 +1,9 @@
-// The terminal's answers to the width probe while they are awaited: from the
-// request until as many as were asked for have come, or until kLateAnswerNs
-// after their deadline has passed by the clock, whether anything is read
-// meanwhile or not. Until then every cursor report that comes is an answer,
-// whatever its row, and no key; after it, one of a key's form is a key.
+// The terminal's answers to the width probe, or to the request behind the
+// end of the pointer's reports, while they are awaited: from the request
+// until as many as were asked for have come, or until kLateAnswerNs after
+// their deadline has passed by the clock, whether anything is read meanwhile
+// or not. Until then every cursor report that comes is an answer, whatever
+// its row, and no key; after it, one of a key's form is a key.
 #pragma once
 
 #include <cstddef>

@@ -92,7 +92,7 @@ WaitResult KeyInput::wait_for_bytes(std::int64_t deadline_ns) {
 
 bool KeyInput::lone_lead_byte() const {
   const auto pending = reader_.pending();
-  return codeset_ == Codeset::kShiftJis && pending.size() == 1 && is_shift_jis_lead(pending[0]);
+  return codeset_ == Codeset::kShiftJis && pending.size() == 1 && is_keyboard_lead_byte(pending[0]);
 }
 
 KeyInput::Key KeyInput::poll(bool break_checking) {
@@ -141,7 +141,7 @@ KeyInput::Key KeyInput::poll(bool break_checking) {
   }
 }
 
-bool KeyInput::break_pending() const { return std::ranges::find(reader_.pending(), kCtrlC) != reader_.pending().end(); }
+bool KeyInput::break_pending() const { return holds_break(reader_.pending(), codeset_, pointer_reports_); }
 
 void KeyInput::expect_cursor_reports(std::size_t count, std::int64_t deadline_ns) {
   answers_.expect(count, deadline_ns);

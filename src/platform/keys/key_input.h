@@ -1,7 +1,7 @@
 // The keys of one input as the key poll reports them: bytes read as they
 // come, an unfinished escape sequence or character completed with what the
 // input holds and within a short wait counted from its last byte's arrival,
-// and the terminal's answers to the width probe taken out while any is
+// and the terminal's answers to its cursor requests taken out while any is
 // awaited. Only the bytes of the key being read are taken from the input, so
 // that what was typed ahead stays there for the next tick, or for the
 // program that reads the terminal next; while answers are awaited, all there

@@ -2,10 +2,13 @@
 
 #include <algorithm>
 
+#include "platform/screen/width_probe.h"
+
 namespace rumo {
 namespace {
 
 constexpr unsigned char kEscape = 0x1B;
+constexpr std::uint16_t kCtrlC = 0x03;
 // ESC "[M", then the button, the column and the row, a byte each.
 constexpr std::size_t kOldPointerReportLength = 6;
 
@@ -13,6 +16,8 @@ bool in(unsigned char b, unsigned char low, unsigned char high) { return b >= lo
 
 // DEL and NUL read as escape; every other byte as itself.
 std::uint16_t mapped(unsigned char b) { return (b == 0x7F || b == 0x00) ? kEscapeKey : b; }
+
+bool is_break(std::uint16_t code, bool break_checking) { return break_checking && code == kCtrlC; }
 
 // How far a multi-byte character at the front of `bytes` reaches.
 struct Character {
@@ -107,7 +112,7 @@ bool is_cursor_report(std::span<const unsigned char> params, int& row, int& col)
 
 }  // namespace
 
-bool is_shift_jis_lead(unsigned char b) { return in(b, 0x81, 0x9F) || in(b, 0xE0, 0xFF); }
+bool is_keyboard_lead_byte(unsigned char b) { return in(b, 0x81, 0x9F) || in(b, 0xE0, 0xFF); }
 
 EscapeScan scan_escape(std::span<const unsigned char> bytes, bool more_may_come, bool pointer_reports) {
   using Kind = EscapeScan::Kind;
@@ -134,8 +139,7 @@ EscapeScan scan_escape(std::span<const unsigned char> bytes, bool more_may_come,
   }
   scan.report_form = introducer == '[' && bytes[i] == 'R' && params_end == i &&
                      is_cursor_report(bytes.subspan(2, params_end - 2), scan.row, scan.col);
-  // The probe draws at row 2 or below, so only its answers report such a row.
-  if (scan.report_form && scan.row >= 2) scan.kind = Kind::kCursorReport;
+  if (scan.report_form && scan.row >= kWidthProbeRow) scan.kind = Kind::kCursorReport;
   return scan;
 }
 
@@ -180,16 +184,16 @@ ParsedKey parse_key(std::span<const unsigned char> pending, Codeset codeset, boo
   const auto rest = pending.subspan(i);
   const unsigned char b = rest[0];
   const std::uint16_t code = mapped(b);
-  if (code == kCtrlC && break_checking) return {Kind::kBreak, i + 1};
+  if (is_break(code, break_checking)) return {Kind::kBreak, i + 1};
   if (b < 0x80) return {Kind::kKey, i + 1, code};
 
   if (codeset == Codeset::kShiftJis) {
-    if (!is_shift_jis_lead(b)) return {Kind::kKey, i + 1, b};
+    if (!is_keyboard_lead_byte(b)) return {Kind::kKey, i + 1, b};
     // The second byte goes through the same mapping and the same Ctrl-C
     // test; one not yet there counts as 0.
     if (rest.size() < 2) return {Kind::kKey, i + 1, static_cast<std::uint16_t>(b << 8)};
     const std::uint16_t second = mapped(rest[1]);
-    if (second == kCtrlC && break_checking) return {Kind::kBreak, i + 2};
+    if (is_break(second, break_checking)) return {Kind::kBreak, i + 2};
     return {Kind::kKey, i + 2, static_cast<std::uint16_t>(b << 8 | second)};
   }
   if (codeset == Codeset::kOther) return {Kind::kKey, i + 1, b};
@@ -205,6 +209,15 @@ ParsedKey parse_key(std::span<const unsigned char> pending, Codeset codeset, boo
       break;
   }
   return {Kind::kKey, i + 1, b};
+}
+
+bool holds_break(std::span<const unsigned char> pending, Codeset codeset, bool pointer_reports) {
+  while (!pending.empty()) {
+    const ParsedKey key = parse_key(pending, codeset, false, true, pointer_reports);
+    if (key.kind == ParsedKey::Kind::kBreak) return true;
+    pending = pending.subspan(key.consumed);
+  }
+  return false;
 }
 
 }  // namespace rumo

@@ -12,16 +12,16 @@
 
 namespace rumo {
 
-// The byte and the key code of Ctrl-C, which ends the program once break
-// checking is on.
-inline constexpr unsigned char kCtrlC = 0x03;
 // The code of a report of the pointer, where they are read as keys: a key
 // of no character, neither escape nor Ctrl-C, so that it does what any
 // other key does.
 inline constexpr std::uint16_t kPointerKey = 0xFFFF;
 
 // A byte that begins a double-byte key in Shift-JIS: 81h to 9Fh, E0h to FFh.
-bool is_shift_jis_lead(unsigned char b);
+// Up to FFh, past the screen's FCh (is_screen_lead_byte): a key's code is
+// made as the key poll the scene was written for makes it, which takes a
+// second byte after any of these.
+bool is_keyboard_lead_byte(unsigned char b);
 
 // One escape sequence at the front of some bytes that begin with ESC.
 struct EscapeScan {
@@ -29,7 +29,7 @@ struct EscapeScan {
     kIncomplete,    // more bytes may finish it
     kLoneEscape,    // ESC is a key of its own; `length` is 1
     kSequence,      // ESC "[" ... or ESC "O" ...: one key; an unfinished one ends where the input did
-    kCursorReport,  // ESC "[" row ";" col "R" with row >= 2: the terminal's answer, no key
+    kCursorReport,  // ESC "[" row ";" col "R" with row >= kWidthProbeRow: the terminal's answer, no key
     // ESC "[<" ... "M" or "m", or ESC "[M" and three bytes, where pointer
     // reports are read: one key; one cut short ends where the input did.
     kPointerReport,
@@ -63,8 +63,12 @@ struct ParsedKey {
 };
 
 // The next key of `pending`, read in the input encoding of `codeset`; with
-// `pointer_reports`, a report of the pointer is one key, kPointerKey.
+// `pointer_reports`, a report of the pointer is one key, kPointerKey. Here
+// alone a byte is told to be Ctrl-C: with break checking on it is kBreak,
+// never a key.
 ParsedKey parse_key(std::span<const unsigned char> pending, Codeset codeset, bool more_may_come, bool break_checking,
                     bool pointer_reports = false);
+// Whether `pending`, read to its end with break checking on, holds a Ctrl-C.
+bool holds_break(std::span<const unsigned char> pending, Codeset codeset, bool pointer_reports = false);
 
 }  // namespace rumo

@@ -142,6 +142,26 @@ INSTANTIATE_TEST_SUITE_P(
                       StepCase{"CtrlCAfterAPointerReport", kUtf8, "\x1b[<0;1;1m\x03", true, true, K::kKey, 9, P, true}),
     [](const auto& p) { return std::string(p.param.name); });
 
+// What a send that waits for room looks for among the bytes it has read.
+TEST(CtrlC, IsHeldWhereTheKeysReadToTheEndGiveOne) {
+  struct Case {
+    std::string input;
+    Codeset codeset;
+    bool pointer_reports;
+    bool held;
+  };
+  for (const Case& c : {
+           Case{"ab\x03", kUtf8, false, true},
+           Case{"\x81\x03", kSjis, false, true},  // a Shift-JIS key's second byte
+           Case{"\x1b[2;3R\xE3\x03", kUtf8, false, true},
+           Case{"\x1b[M\x03!!", kUtf8, true, false},  // a byte of a pointer report
+           Case{"abc\x1b[", kUtf8, false, false},
+       }) {
+    EXPECT_EQ(holds_break(bytes_of(c.input), c.codeset, c.pointer_reports), c.held)
+        << ::testing::PrintToString(c.input);
+  }
+}
+
 TEST(CursorReports, AreTakenOutAndTheKeysKept) {
   struct Case {
     std::string input;

@@ -96,18 +96,12 @@ SendResult DescriptorWriter::send(OutputBuffer& out, std::int64_t deadline_ns, i
 
 SendResult DescriptorWriter::wait_for_room(std::int64_t deadline_ns, int input_fd) {
   pollfd watched[] = {{fd_, POLLOUT, 0}, {input_fd, POLLIN, 0}};
-  switch (waiter_.wait(watched, deadline_ns)) {
-    case WaitResult::kHungUp:  // wait_for's alone: `wait` reports a hang-up as kReady
-    case WaitResult::kReady:
-      // A descriptor that has hung up has room too: the write then says what is wrong.
-      return watched[0].revents != 0 ? SendResult::kSent : SendResult::kInput;
-    case WaitResult::kSignal:
-      return SendResult::kSignal;
-    case WaitResult::kDeadline:
-      return SendResult::kDeadline;
-    case WaitResult::kFailed:
-      break;
-  }
+  const WaitResult result = waiter_.wait(watched, deadline_ns);
+  // A descriptor that has hung up is ready, and has room too: the write then
+  // says what is wrong.
+  if (result == WaitResult::kReady) return watched[0].revents != 0 ? SendResult::kSent : SendResult::kInput;
+  if (result == WaitResult::kSignal) return SendResult::kSignal;
+  if (result == WaitResult::kDeadline) return SendResult::kDeadline;
   error_ = waiter_.error();
   return SendResult::kWaitFailed;
 }

@@ -72,6 +72,8 @@ std::vector<int> terminating_signals() {
   return signals;
 }
 
+bool is_crash_signal(int signo) { return one_of(kCrashes, signo); }
+
 SignalHandling::SignalHandling(void (*on_crash)()) {
   check(sigprocmask(SIG_SETMASK, nullptr, &start_mask_), "sigprocmask");
   for (int signo = 1; signo < _NSIG; ++signo) {
@@ -91,7 +93,7 @@ SignalHandling::SignalHandling(void (*on_crash)()) {
   if (inherited_default(SIGPIPE)) install(SIGPIPE, SIG_IGN, 0);
   for (int signo : terminating_signals()) {
     if (!inherited_default(signo)) continue;
-    if (one_of(kCrashes, signo)) {
+    if (is_crash_signal(signo)) {
       install(signo, crash_handler, SA_ONSTACK);
     } else if (signo == SIGINT) {
       install(signo, initial_break_handler, SA_RESTART);

@@ -15,6 +15,9 @@ namespace rumo {
 // Every signal whose default action ends the process and that can be caught,
 // SIGPIPE aside: 1 to SIGRTMAX, the real-time ones from the run-time SIGRTMIN.
 std::vector<int> terminating_signals();
+// Of those, the ones a fault of the program raises: their handler gives the
+// terminal back itself, with no wait.
+bool is_crash_signal(int signo);
 
 class SignalHandling {
  public:

@@ -15,9 +15,7 @@ PicturePlacement::PicturePlacement(WindowSize window)
 PicturePlacement::Fit PicturePlacement::cut(SjisText text, std::size_t room) {
   std::size_t fits = 0;
   while (fits < text.size()) {
-    const bool double_byte = fits + 1 < text.size() && is_sjis_lead_byte(static_cast<unsigned char>(text[fits])) &&
-                             is_sjis_trail_byte(static_cast<unsigned char>(text[fits + 1]));
-    const std::size_t next = fits + (double_byte ? 2 : 1);
+    const std::size_t next = fits + (begins_double_byte(text.substr(fits)) ? 2 : 1);
     if (next > room) break;
     fits = next;
   }

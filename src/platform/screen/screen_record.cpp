@@ -57,27 +57,13 @@ TextBytes bytes_of(std::string_view text) {
   return {below != 0, beyond != 0};
 }
 
-// What a byte may be in Shift-JIS, looked up: a bit for a lead byte, and
-// one for a byte that may follow it.
-constexpr std::uint8_t kLead = 1;
-constexpr std::uint8_t kTrail = 2;
-constexpr std::array<std::uint8_t, 256> kByteKinds = [] {
-  std::array<std::uint8_t, 256> kinds{};
-  for (int b = 0; b < 256; ++b) {
-    const auto byte = static_cast<unsigned char>(b);
-    kinds[byte] =
-        static_cast<std::uint8_t>((is_sjis_lead_byte(byte) ? kLead : 0) | (is_sjis_trail_byte(byte) ? kTrail : 0));
-  }
-  return kinds;
-}();
-
 // Whether `byte`, the next of a text, is the second half of a double-byte
 // character; `after_lead` says whether the byte before it opened one, and
 // is left saying whether this one does.
 bool second_half_of(char byte, bool& after_lead) {
-  const std::uint8_t kind = kByteKinds[static_cast<unsigned char>(byte)];
-  const bool second_half = after_lead & ((kind & kTrail) != 0);
-  after_lead = !second_half & ((kind & kLead) != 0);
+  const std::uint8_t kind = kScreenByteKinds[static_cast<unsigned char>(byte)];
+  const bool second_half = after_lead & ((kind & kScreenTrail) != 0);
+  after_lead = !second_half & ((kind & kScreenLead) != 0);
   return second_half;
 }
 

@@ -43,9 +43,7 @@ class ScreenRecord {
     // The commonest write of all, which the pedal flicker makes sixteen
     // times a ride step: one double-byte character inside the grid, with a
     // cell after it.
-    if (bytes.size() == 2 && row_ >= 1 && row_ <= kRows && col_ >= 1 && col_ < kCols - 1 &&
-        is_sjis_lead_byte(static_cast<unsigned char>(bytes[0])) &&
-        is_sjis_trail_byte(static_cast<unsigned char>(bytes[1]))) {
+    if (bytes.size() == 2 && row_ >= 1 && row_ <= kRows && col_ >= 1 && col_ < kCols - 1 && begins_double_byte(bytes)) {
       write_character(bytes);
     } else {
       write_text(bytes);

@@ -58,10 +58,7 @@ TextEncoder::Entry& TextEncoder::slot(SjisText sjis) {
 }
 
 TextEncoder::Entry& TextEncoder::entry(SjisText text, std::size_t& length) {
-  length = text.size() >= 2 && is_sjis_lead_byte(static_cast<unsigned char>(text[0])) &&
-                   is_sjis_trail_byte(static_cast<unsigned char>(text[1]))
-               ? 2
-               : 1;
+  length = begins_double_byte(text) ? 2 : 1;
   const SjisText sjis = text.substr(0, length);
   Entry& e = slot(sjis);
   if (!e.known) {

@@ -88,7 +88,6 @@ class TextScreen {
   // The last words, followed by a line end unless they end with one.
   std::string_view last_words();
 
-  bool is_terminal() const { return is_terminal_; }
   // What the screen shows, in the picture's cells.
   const ScreenRecord& record() const { return record_; }
   // What is held for the screen, and for a standard output that is not the

@@ -5,7 +5,6 @@
 namespace rumo {
 namespace {
 
-constexpr int kUsualRow = 2;
 // A wide character's two columns and the one the cursor lands in after it.
 constexpr int kColumnsNeeded = 3;
 constexpr std::string_view kTwoBlanks = "  ";
@@ -14,7 +13,7 @@ constexpr std::string_view kTwoBlanks = "  ";
 
 int width_probe_row(WindowSize window) {
   if (window.rows < 1 || window.cols < kColumnsNeeded) return 0;
-  return window.rows == 1 ? 1 : kUsualRow;
+  return window.rows == 1 ? 1 : kWidthProbeRow;
 }
 
 std::string width_probe_request(std::span<const std::string_view> glyphs, int row) {

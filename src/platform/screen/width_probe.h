@@ -18,8 +18,13 @@ namespace rumo {
 // How long the terminal has to answer every request.
 inline constexpr std::int64_t kWidthProbeDeadlineNs = 200 * kNsPerMs;
 
-// The row the probe draws on: 2, or 1 in a window of one row; 0 where it
-// has no room: a window that does not say its size, or one too narrow for
+// The row the probe draws on in a window of more than one row. A cursor
+// report of that row or one below it can only be an answer, never a key: a
+// key with the form of a report (a modified F3) reports row 1.
+inline constexpr int kWidthProbeRow = 2;
+
+// The row the probe draws on: kWidthProbeRow, or 1 in a window of one row;
+// 0 where it has no room: a window that does not say its size, or one too narrow for
 // a wide character and the cursor after it. The probe never reaches the
 // window's last cell.
 int width_probe_row(WindowSize window);

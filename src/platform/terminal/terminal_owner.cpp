@@ -64,7 +64,10 @@ RawMode TerminalOwner::take(const sigset_t& open_mask) {
   if (screen_.is_terminal) {
     // Again after a stop or another program: either may have left it.
     screen_output_.append(kAlternateScreenOn);
-    if (pointer_reports_) screen_output_.append(kPointerReportsOn);
+    if (pointer_reports_) {
+      screen_output_.append(kPointerReportsOn);
+      pointer_asked_ = true;
+    }
     if (screen_shown_ == kUserScreen) {
       screen_output_.mark();
       screen_shown_ = kSwitching;
@@ -80,12 +83,21 @@ bool TerminalOwner::switched() const {
 
 void TerminalOwner::hand_over() {
   // What was drawn has gone out: this comes after it.
-  if (pointer_reports_ && switched() && !in_background(screen_.fd)) {
+  if (pointer_asked_ && switched() && !in_background(screen_.fd)) {
     send_now(kPointerReportsOff, monotonic_now_ns() + kHandOverPatienceNs);
+    pointer_asked_ = false;
   }
   if (taken_ != kNotTaken) modes_.restore();
   taken_ = kNotTaken;
   if (switched()) screen_shown_ = kOthersScreen;
+}
+
+bool TerminalOwner::turn_pointer_off(std::string_view then, std::int64_t patience_ns) {
+  if (!pointer_asked_ || taken_ != kTaken || !switched() || in_background(screen_.fd)) return false;
+  const std::int64_t until = monotonic_now_ns() + patience_ns;
+  if (!send_now(kPointerReportsOff, until)) return false;
+  pointer_asked_ = false;
+  return send_now(then, until);
 }
 
 void TerminalOwner::handed_back(pid_t lent_to) {
@@ -109,13 +121,13 @@ void TerminalOwner::discard_output() const {
   if (screen_.is_terminal && !in_background(screen_.fd)) tcflush(screen_.fd, TCOFLUSH);
 }
 
-void TerminalOwner::send_now(std::string_view bytes, std::int64_t until_ns) const {
+bool TerminalOwner::send_now(std::string_view bytes, std::int64_t until_ns) const {
   const std::string_view rest = write_now(screen_.fd, bytes, until_ns);
-  if (rest.empty()) return;
+  if (rest.empty()) return true;
   // A terminal that takes no more: what it holds of the picture is dropped
   // for what gives it back.
   tcflush(screen_.fd, TCOFLUSH);
-  write_now(screen_.fd, rest, until_ns);
+  return write_now(screen_.fd, rest, until_ns).empty();
 }
 
 void TerminalOwner::give_back_from_handler(pid_t ended) {
@@ -145,7 +157,10 @@ void TerminalOwner::give_back(std::string_view prompt_line, std::int64_t patienc
   });
   step(GiveBackStep::kUserScreen, [&] {
     if (!ours || !switched()) return;
-    if (pointer_reports_) send_now(kPointerReportsOff, until);
+    if (pointer_asked_) {
+      send_now(kPointerReportsOff, until);
+      pointer_asked_ = false;
+    }
     send_now(kAlternateScreenOff, until);
   });
   step(GiveBackStep::kSettings, [&] {

@@ -60,6 +60,11 @@ class TerminalOwner {
   // reports undone and the saved settings; the scene has shown the cursor
   // itself. Nothing more is written until it has ended.
   void hand_over();
+  // Where a take asked for the pointer's reports and the terminal is taken
+  // still, in raw mode: undoes them, then sends `then`, within
+  // `patience_ns`; whether all of it went out. Once the undoing has, nothing
+  // else undoes them until a take asks again.
+  bool turn_pointer_off(std::string_view then, std::int64_t patience_ns);
   // The terminal whose foreground this program holds, to lend to another
   // program's group; -1 when it holds none.
   int foreground_fd() const { return modes_.foreground_fd(); }
@@ -104,8 +109,9 @@ class TerminalOwner {
     return {prompt_below_scene_.data(), static_cast<std::size_t>(prompt_size_)};
   }
   // Async-signal-safe: writes `bytes` to the screen terminal by `until_ns`,
-  // dropping what it holds unsent if that is what keeps them out.
-  void send_now(std::string_view bytes, std::int64_t until_ns) const;
+  // dropping what it holds unsent if that is what keeps them out; whether
+  // all of them went.
+  bool send_now(std::string_view bytes, std::int64_t until_ns) const;
   // Async-signal-safe: `step` done, unless an earlier give-back did it.
   template <typename Action>
   void step(GiveBackStep step, Action action);
@@ -121,6 +127,9 @@ class TerminalOwner {
   volatile sig_atomic_t screen_shown_ = kUserScreen;
   // How many steps of the give-back under way are done.
   volatile sig_atomic_t steps_done_ = 0;
+  // A take asked for the pointer's reports, and nothing has undone them
+  // since.
+  volatile sig_atomic_t pointer_asked_ = false;
   // take_back_for_stop() switched to the user's screen.
   bool given_back_for_stop_ = false;
 };
