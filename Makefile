@@ -36,7 +36,7 @@ empty =
 labels = '^($(subst $(empty) $(empty),|,$(strip $(1))))$$'
 ctest = ctest --output-on-failure --no-tests=error
 
-.PHONY: all run unit check tests-found test sweep fuzz install package bench picture streams clean FORCE
+.PHONY: all run unit check tests-found test sweep fuzz install package package-needs upstream-check bench picture streams clean FORCE
 
 all: $(BUILD)/build.ninja
 	cmake --build $(BUILD)
@@ -97,23 +97,55 @@ package_sources = $(PACKAGE_BUILD)/rumo
 upstream_version = $(shell dpkg-parsechangelog -SVersion | sed 's/-[^-]*$$//')
 # The commit of the work tree's tracked files, HEAD's when none is changed.
 work_tree = commit=$$(git stash create) && commit=$${commit:-HEAD}
-package:
+package: package-needs
 	rm -rf '$(PACKAGE_BUILD)'
 	mkdir -p '$(PACKAGE_BUILD)'
 	$(work_tree) && \
 	  git archive --prefix=rumo/ "$$commit" | tar -x -C '$(PACKAGE_BUILD)' && \
 	  git archive --prefix=rumo-$(upstream_version)/ "$$commit" ':!debian' | xz >'$(PACKAGE_BUILD)/rumo_$(upstream_version).orig.tar.xz'
 	cd '$(package_sources)' && DEB_CXXFLAGS_APPEND='$(if $(filter ON,$(WARNINGS_AS_ERRORS)),-Werror)' \
-	  dpkg-buildpackage -us -uc -Jauto
+	  dpkg-buildpackage -us -uc -J$(CORES)
+
+# What `make package` needs, looked for before it touches anything: Debian's
+# dpkg-dev, whose tools read debian/changelog and build the package, and a
+# git clone, whose tracked files it copies. It names each one missing.
+package-needs:
+	@missing=; \
+	  command -v dpkg-buildpackage >/dev/null && command -v dpkg-parsechangelog >/dev/null || \
+	    missing="$$missing  Debian's dpkg-dev, which builds it: apt-get install dpkg-dev\n"; \
+	  if ! command -v git >/dev/null; then missing="$$missing  Debian's git: apt-get install git\n"; \
+	  elif [ "$$(git rev-parse --show-toplevel 2>/dev/null)" != '$(CURDIR)' ]; then \
+	    missing="$$missing  a git clone of rumo, whose tracked files it copies: $(CURDIR) is none\n"; fi; \
+	  [ -z "$$missing" ] || { printf 'make package needs:\n%b' "$$missing" >&2; exit 1; }
+
+# The upstream tarball as a user of a release meets it, unpacked alone in
+# PACKAGE_BUILD/upstream, with neither git nor debian/: it builds, passes
+# `make check` and installs below a folder of its own, and `checked` records
+# that it did.
+upstream = $(PACKAGE_BUILD)/upstream
+# Each run its own, as a user types it: the variables of one, DESTDIR's
+# included, reach neither the other nor the cases.
+upstream_make = env -u MAKEFLAGS -u MFLAGS -u MAKELEVEL $(MAKE)
+upstream-check:
+	rm -rf '$(upstream)'
+	mkdir -p '$(upstream)'
+	tar -xJf '$(PACKAGE_BUILD)'/rumo_*.orig.tar.xz -C '$(upstream)'
+	cd '$(upstream)'/rumo-* && $(upstream_make) check WARNINGS_AS_ERRORS=$(WARNINGS_AS_ERRORS) && \
+	  $(upstream_make) install PREFIX=/usr DESTDIR='$(abspath $(upstream))/installed'
+	touch '$(upstream)/checked'
 
 # What the package in PACKAGE_BUILD was built from: the tree of the files it
 # copies, and what else reaches its bytes. `make test` builds the package
-# again only when that has changed.
+# and checks its upstream tarball again only when that has changed. It
+# builds the package without its in-memory tests, which a case runs in the
+# second build that must give the same bytes.
 package_inputs = $(work_tree) && git rev-parse "$$commit^{tree}" && \
   echo 'WARNINGS_AS_ERRORS=$(WARNINGS_AS_ERRORS) SOURCE_DATE_EPOCH=$(SOURCE_DATE_EPOCH) DEB_BUILD_OPTIONS=$(DEB_BUILD_OPTIONS)'
 $(PACKAGE_BUILD)/built-from: FORCE
 	@inputs=$$($(package_inputs)) && { printf '%s\n' "$$inputs" | cmp -s - $@ || \
-	  { $(MAKE) --no-print-directory package && mkdir -p $(@D) && printf '%s\n' "$$inputs" >$@; }; }
+	  { $(MAKE) --no-print-directory package DEB_BUILD_OPTIONS='$(strip $(DEB_BUILD_OPTIONS) nocheck)' && \
+	    $(MAKE) --no-print-directory upstream-check && \
+	    mkdir -p $(@D) && printf '%s\n' "$$inputs" >$@; }; }
 
 # Benchmarks: an optimised build of its own, then every measurement in one
 # table, printed alone; what the build and the benchmark library say goes

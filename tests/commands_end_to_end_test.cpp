@@ -184,6 +184,32 @@ TEST_F(HandOver, WithoutComspecEscEndsWithTheMessage) {
   EXPECT_TRUE(session.cursor_visible());
 }
 
+// The interpreter says that OASYS is not found on the screen it is lent,
+// which rumo emptied for it, and the animation that comes back when it ends
+// paints over that at once: the user sees the animation going on.
+TEST_F(HandOver, WithoutAnOasysTheAnimationGoesOnOverTheInterpretersComplaint) {
+  std::filesystem::remove(bin_ + "/OASYS");
+  const std::string shell = bin_ + "/recording-sh";
+  write_script(shell, "/bin/sh \"$@\"\necho $? >> " + out_ + "/shell.status\n");
+  auto o = options();
+  o.env["COMSPEC"] = shell;
+  TmuxSession session(o);
+  ASSERT_TRUE(first_frame_is_up(session.wait_for_screen(first_frame_is_up)));
+  session.send_keys({"Escape"});
+  const auto back = session.wait_for_screen(
+      [&](const auto& s) { return count_lines(out_ + "/shell.status") == 1 && scene_is_showing(s); });
+  EXPECT_EQ(read_file(out_ + "/shell.status"), "127\n") << "OASYS was found";
+  EXPECT_TRUE(scene_is_showing(back)) << joined(back);
+  const std::string all = joined(back, "");
+  EXPECT_EQ(all.find("not found"), std::string::npos) << all;
+  // And goes on: the clock line comes back with the next tick, and a key
+  // that runs nothing ends it as ever.
+  EXPECT_TRUE(session.wait_for_text(1, "("));
+  ASSERT_TRUE(session.running());
+  session.send_keys({"x"});
+  EXPECT_EQ(session.wait_for_exit(), 0);
+}
+
 struct Interpreter {
   const char* name;
   const char* comspec;

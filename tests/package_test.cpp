@@ -1,7 +1,8 @@
 // The Debian package that `make package` builds from debian/, as a user's
 // machine gets it: looked at with Debian's own tools and unpacked into a
-// folder of its own, never onto this machine; and the package's sources,
-// which say what LICENSE says.
+// folder of its own, never onto this machine; the package's sources, which
+// say what LICENSE says and give one version; and `make package` on a
+// machine that cannot build it.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -24,7 +25,10 @@ namespace {
 
 const std::string kSource = RUMO_SOURCE_DIR;
 const std::string kGuide = kSource + "/doc/hacking.md";
-const std::string kChangelog = kSource + "/debian/changelog";
+const std::string kDebian = kSource + "/debian";
+const std::string kChangelog = kDebian + "/changelog";
+// Where the sources are an upstream tarball's, which leaves debian/ out.
+const std::string kNoDebian = "no debian/ here, as in the upstream tarball";
 
 std::string first_line(const std::string& text) { return text.substr(0, text.find('\n')); }
 
@@ -92,15 +96,18 @@ TEST_F(Package, FieldsAgreeWithTheFileNameAndDependOnWhatTheProgramLinks) {
   EXPECT_EQ(field("Package"), name_);
   EXPECT_EQ(field("Version"), version_);
   EXPECT_EQ(field("Architecture"), architecture_);
-  // Computed from the binary: the C library, with the version its symbols need.
-  EXPECT_NE(field("Depends").find("libc6 (>= "), std::string::npos) << field("Depends");
+  // Computed from the binary: the C library and the shared C++ runtime, which
+  // the package links, each with the version its symbols need.
+  for (const char* library : {"libc6 (>= ", "libstdc++6 (>= "}) {
+    EXPECT_NE(field("Depends").find(library), std::string::npos) << field("Depends");
+  }
 }
 
 // The guide's figure is the package's own, so that it cannot drift from it.
 TEST_F(Package, TheGuideGivesTheSizeItInstalls) {
   std::smatch size;
   const std::string guide = one_line(read_file(kGuide));
-  ASSERT_TRUE(std::regex_search(guide, size, std::regex("installs ([0-9]+) KiB"))) << kGuide;
+  ASSERT_TRUE(std::regex_search(guide, size, std::regex("The package installs ([0-9]+) KiB"))) << kGuide;
   EXPECT_EQ(size[1].str(), field("Installed-Size")) << kGuide;
 }
 
@@ -131,6 +138,17 @@ TEST_F(Package, UnpackedManualPageGivesGroffAndMandocNothingToWarnAbout) {
     EXPECT_EQ(checked.status, 0) << checker;
     EXPECT_EQ(checked.output, "") << checker;
   }
+}
+
+// The upstream tree's README and changelog, and Debian's copyright and
+// changelog.
+TEST_F(Package, UnpackedDocumentsAreTheReadmeAndBothChangelogs) {
+  unpack();
+  const std::string docs = root_ + "/usr/share/doc/rumo/";
+  EXPECT_EQ(unzipped(docs + "README.md.gz"), read_file(kSource + "/README.md"));
+  EXPECT_EQ(unzipped(docs + "changelog.gz"), read_file(kSource + "/NEWS"));
+  EXPECT_EQ(unzipped(docs + "changelog.Debian.gz"), read_file(kChangelog));
+  EXPECT_EQ(read_file(docs + "copyright"), read_file(kDebian + "/copyright"));
 }
 
 // Where the terminal cannot show Japanese, the message's meaning stands alone.
@@ -194,7 +212,8 @@ TEST_F(Package, FileTimesAreTheLatestChangelogEntrys) {
   ASSERT_NE(expected, "");
   unpack();
   for (const char* file : {"/usr/bin/rumo", "/usr/share/man/man1/rumo.1.gz", "/usr/share/doc/rumo/copyright",
-                           "/usr/share/doc/rumo/changelog.Debian.gz"}) {
+                           "/usr/share/doc/rumo/changelog.Debian.gz", "/usr/share/doc/rumo/changelog.gz",
+                           "/usr/share/doc/rumo/README.md.gz"}) {
     struct stat unpacked = {};
     ASSERT_EQ(stat((root_ + file).c_str(), &unpacked), 0) << file;
     EXPECT_EQ(std::to_string(unpacked.st_mtime), expected) << file;
@@ -202,17 +221,36 @@ TEST_F(Package, FileTimesAreTheLatestChangelogEntrys) {
 }
 
 // Another folder at another time: nothing of either may reach the package.
-// Nor may the tests, which the first build ran and this one neither builds
-// nor runs.
-TEST_F(Package, AFreshBuildElsewhereGivesTheSameBytes) {
+// Nor may the in-memory tests, which `make test` leaves out of the first
+// build (nocheck) and this one builds and runs, as a distribution's does.
+TEST_F(Package, AFreshBuildElsewhereRunsItsTestsAndGivesTheSameBytes) {
   const std::string again = root_ + "/build";
   const ShellResult built =
-      run_shell_with_errors("DEB_BUILD_OPTIONS=nocheck " + std::string(kOwnMake) + " -C " + shell_quote(kSource) +
+      run_shell_with_errors("DEB_BUILD_OPTIONS= " + std::string(kOwnMake) + " -C " + shell_quote(kSource) +
                             " package PACKAGE_BUILD=" + shell_quote(again));
   ASSERT_EQ(built.status, 0) << built.output;
+  EXPECT_NE(built.output.find("100% tests passed"), std::string::npos) << built.output;
   const std::string deb_again = again + "/" + std::filesystem::path(deb_).filename().string();
   EXPECT_TRUE(read_file(deb_again) == read_file(deb_))
       << run_shell_with_errors("cmp " + shell_quote(deb_) + " " + shell_quote(deb_again)).output;
+}
+
+// Without Debian's dpkg-dev, `make package` says so before it writes
+// anything: on PATH, every program of /usr/bin but dpkg-dev's.
+TEST(MakePackage, WithoutDpkgDevStopsFirstAndNamesIt) {
+  const TempFolder folder;
+  const std::string bin = shell_quote(folder.path() + "/bin");
+  const std::string build = folder.path() + "/package";
+  const ShellResult shadowed =
+      run_shell_with_errors("mkdir " + bin + " && cd " + bin +
+                            " && ln -s /usr/bin/* . && dpkg -L dpkg-dev | sed -n 's|^/usr/bin/||p' | xargs rm" +
+                            " && ! PATH=. command -v dpkg-buildpackage");
+  ASSERT_EQ(shadowed.status, 0) << shadowed.output;
+  const ShellResult made = run_shell_with_errors("PATH=" + bin + " " + kOwnMake + " -C " + shell_quote(kSource) +
+                                                 " package PACKAGE_BUILD=" + shell_quote(build));
+  EXPECT_NE(made.status, 0);
+  EXPECT_NE(made.output.find("make package needs:\n  Debian's dpkg-dev"), std::string::npos) << made.output;
+  EXPECT_FALSE(std::filesystem::exists(build)) << made.output;
 }
 
 // LICENSE is the licence's one text; the package's copyright file, in
@@ -220,7 +258,6 @@ TEST_F(Package, AFreshBuildElsewhereGivesTheSameBytes) {
 class PackageSources : public ::testing::Test {
  protected:
   const std::vector<std::string> license_ = lines_of(read_file(kSource + "/LICENSE"));
-  const std::vector<std::string> copyright_ = lines_of(read_file(kSource + "/debian/copyright"));
 
   // LICENSE's line that begins with `start`.
   std::string license_line(const std::string& start) const {
@@ -232,6 +269,8 @@ class PackageSources : public ::testing::Test {
 };
 
 TEST_F(PackageSources, CopyrightFileHoldsTheCopyrightAndTermsOfLICENSE) {
+  if (!std::filesystem::exists(kDebian)) GTEST_SKIP() << kNoDebian << ": `make install` installs LICENSE itself";
+  const std::vector<std::string> copyright_ = lines_of(read_file(kDebian + "/copyright"));
   const std::string holder = license_line("Copyright ");
   ASSERT_NE(holder, "");
   EXPECT_NE(std::find(copyright_.begin(), copyright_.end(), "Copyright: " + holder.substr(holder.find(' ') + 1)),
@@ -258,6 +297,36 @@ TEST_F(PackageSources, VersionAnswerNamesTheCopyrightAndLicenceOfLICENSE) {
   ASSERT_FALSE(license_.empty());
   const std::string name = license_.front().substr(0, license_.front().find(' '));
   EXPECT_TRUE(answer[2].starts_with("License " + name + ":")) << answer[2];
+}
+
+// CMakeLists.txt's project() holds the version, which --version answers;
+// NEWS's latest release, the manual, the file names the README and the guide
+// give, and debian/changelog's upstream version must be the same.
+TEST_F(PackageSources, EveryVersionIsTheOneOfCMakeLists) {
+  std::smatch found;
+  const std::string cmake = read_file(kSource + "/CMakeLists.txt");
+  ASSERT_TRUE(std::regex_search(cmake, found, std::regex("\nproject\\(rumo VERSION ([0-9.]+) "))) << "CMakeLists.txt";
+  const std::string version = found[1];
+  EXPECT_EQ(first_line(std::string(kVersionText)), "rumo " + version);
+  EXPECT_TRUE(first_line(read_file(kSource + "/NEWS")).starts_with("rumo " + version + ", ")) << "NEWS";
+  // Every version named in the manual, its header's included, and every
+  // file name of a package or a tarball in the README and the guide:
+  // rumo_1.01-1_amd64.deb, rumo_1.01.orig.tar.xz.
+  for (const auto& [file, named] :
+       {std::pair{"/doc/rumo.1", "rumo ([0-9]+\\.[0-9]+)"}, std::pair{"/README.md", "rumo_([0-9.]+)[-.]"},
+        std::pair{"/doc/hacking.md", "rumo_([0-9.]+)[-.]"}}) {
+    const std::string text = read_file(kSource + file);
+    const std::regex name(named);
+    int names = 0;
+    for (auto match = std::sregex_iterator(text.begin(), text.end(), name); match != std::sregex_iterator(); ++match) {
+      EXPECT_EQ((*match)[1].str(), version) << file << ": " << match->str();
+      ++names;
+    }
+    EXPECT_GT(names, 0) << file;
+  }
+  if (!std::filesystem::exists(kDebian)) GTEST_SKIP() << kNoDebian << ", nor its changelog's version";
+  const std::string debian = changelog_field("Version");
+  EXPECT_EQ(debian.substr(0, debian.rfind('-')), version) << kChangelog;
 }
 
 }  // namespace

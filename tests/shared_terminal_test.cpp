@@ -375,12 +375,22 @@ class StoppedDuringACommand : public TempDir {
   static void stop(PtyChild& rumo, pid_t command) {
     rumo.signal(SIGTSTP);
     ASSERT_TRUE(rumo.wait_for([&] { return rumo.job_stopped(); }));
-    EXPECT_TRUE(poll_until([&] { return state_of(command) == 'T'; }, seconds(2))) << "the command went on";
+    EXPECT_TRUE(poll_until([&] { return stopped(command); }, seconds(2))) << "the command went on";
   }
   static char state_of(pid_t pid) {
     const std::string stat = read_file("/proc/" + std::to_string(pid) + "/stat");
     const std::size_t state = stat.rfind(") ");
     return state == std::string::npos ? 0 : stat[state + 2];
+  }
+  // The interpreter starts each program by vfork: a stop between the vfork
+  // and the exec stops the child, which the interpreter then waits for
+  // uninterruptibly, in state D.
+  static bool stopped(pid_t interpreter) {
+    const char state = state_of(interpreter);
+    if (state != 'D') return state == 'T';
+    const std::string id = std::to_string(interpreter);
+    const std::string child = read_file("/proc/" + id + "/task/" + id + "/children");
+    return !child.empty() && state_of(std::stoi(child)) == 'T';
   }
 
   ChildOptions options_;
@@ -447,8 +457,15 @@ class SleepingCommand : public TempDir {
     interpreter_ = std::stoi(lines_of(read_file(pid_file)).front());
     const std::string children =
         "/proc/" + std::to_string(interpreter_) + "/task/" + std::to_string(interpreter_) + "/children";
-    ASSERT_TRUE(rumo_->wait_for([&] { return !read_file(children).empty(); })) << "the interpreter started no sleep";
-    sleep_ = std::stoi(read_file(children));
+    // The pid file is there once mv has renamed it, which may be before mv
+    // has ended: its child then is mv, and the sleep comes after.
+    const auto sleeping = [&] {
+      const std::string child = read_file(children);
+      if (child.empty()) return false;
+      sleep_ = std::stoi(child);
+      return read_file("/proc/" + std::to_string(sleep_) + "/comm") == "sleep\n";
+    };
+    ASSERT_TRUE(rumo_->wait_for(sleeping)) << "the interpreter started no sleep";
   }
 
   std::optional<PtyChild> rumo_;

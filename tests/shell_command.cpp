@@ -3,6 +3,8 @@
 #include <stdio.h>
 #include <sys/wait.h>
 
+#include "tmux_session.h"
+
 namespace rumo::testing {
 
 ShellResult run_shell(const std::string& command) {
@@ -16,5 +18,7 @@ ShellResult run_shell(const std::string& command) {
 }
 
 ShellResult run_shell_with_errors(const std::string& command) { return run_shell(command + " 2>&1"); }
+
+std::string unzipped(const std::string& path) { return run_shell("gzip -dc " + shell_quote(path)).output; }
 
 }  // namespace rumo::testing

@@ -15,6 +15,8 @@ struct ShellResult {
 ShellResult run_shell(const std::string& command);
 // The same, with the standard error of its last command in the output too.
 ShellResult run_shell_with_errors(const std::string& command);
+// What the gzip file at `path` holds, as gzip -dc gives it.
+std::string unzipped(const std::string& path);
 
 // make as a command of its own, not a part of a make that may be running the
 // tests, whose jobs it would otherwise take. A build that a case runs takes a

@@ -3,6 +3,15 @@
 #include "platform/startup/shown_safely.h"
 
 namespace rumo {
+
+// RUMO_VERSION is the project's version, which CMakeLists.txt gives this file
+// alone.
+constexpr std::string_view kVersionText = "rumo " RUMO_VERSION
+                                          "\n"
+                                          "Copyright 2026 the rumo developers\n"
+                                          "License MIT: you are free to use, change and redistribute it.\n"
+                                          "There is NO WARRANTY, to the extent permitted by law.\n";
+
 namespace {
 
 constexpr std::string_view kEndOfOptions = "--";

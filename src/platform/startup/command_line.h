@@ -57,11 +57,7 @@ inline constexpr std::string_view kUsageText =
     "environment, the exit status, and rumo as a lock or idle screen.\n";
 // As GNU programs answer: the version, then the copyright and licence of
 // LICENSE.
-inline constexpr std::string_view kVersionText =
-    "rumo 1.01\n"
-    "Copyright 2026 the rumo developers\n"
-    "License MIT: you are free to use, change and redistribute it.\n"
-    "There is NO WARRANTY, to the extent permitted by law.\n";
+extern const std::string_view kVersionText;
 
 // `words` joined by single blanks, less one leading blank; kept whole
 // however long.
