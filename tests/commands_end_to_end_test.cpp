@@ -45,13 +45,14 @@ class HandOver : public ::testing::Test {
   }
   void SetUp() override {
     std::filesystem::create_directories(bin_);
-    write_script(bin_ + "/OASYS", "[ -t 0 ] && echo tty > " + out_ +
-                                      "/oasys.tty\n"
-                                      "stty -a > " +
-                                      out_ +
-                                      "/oasys.stty\n"
-                                      "echo run >> " +
-                                      out_ + "/oasys.count\n");
+    write_script(bin_ + "/OASYS",
+                 "[ -t 0 ] && echo tty > " + out_ +
+                     "/oasys.tty\n"
+                     "stty -a > " +
+                     out_ +
+                     "/oasys.stty\n"
+                     "echo run >> " +
+                     out_ + "/oasys.count\n");
   }
 
   TempFolder folder_;

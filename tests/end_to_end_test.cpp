@@ -113,23 +113,22 @@ TEST_P(WayOut, GivesTheUsersScreenBack) {
 
 const std::string kExplanation(kNoComspecExplanation.substr(0, kNoComspecExplanation.size() - 1));
 
-INSTANTIATE_TEST_SUITE_P(Ends, WayOut,
-                         ::testing::Values(WayOutCase{"BannerKey", {"x"}, 0, 0, {"RUMO v1.01 by VELTA"}},
-                                           // The message, then the English line on standard error, over two rows.
-                                           WayOutCase{"MissingComspec",
-                                                      {"Escape"},
-                                                      0,
-                                                      1,
-                                                      {"環境変数\"COMSPEC\"が有りません。", kExplanation.substr(0, 80),
-                                                       kExplanation.substr(80)}},
-                                           // "^C" went with the picture.
-                                           WayOutCase{"CtrlC", {"C-c"}, 0, 0, {}},
-                                           WayOutCase{"Sigterm", {}, SIGTERM, 128 + SIGTERM, {"Terminated"}},
-                                           WayOutCase{"Sighup", {}, SIGHUP, 128 + SIGHUP, {"Hangup"}},
-                                           WayOutCase{"Sigint", {}, SIGINT, 128 + SIGINT, {}},
-                                           WayOutCase{"Sigquit", {}, SIGQUIT, 128 + SIGQUIT, {"Quit"}},
-                                           WayOutCase{"Sigsegv", {}, SIGSEGV, 128 + SIGSEGV, {"Segmentation fault"}}),
-                         [](const auto& p) { return std::string(p.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Ends, WayOut,
+    ::testing::Values(
+        WayOutCase{"BannerKey", {"x"}, 0, 0, {"RUMO v1.01 by VELTA"}},
+        // The message, then the English line on standard error, over two rows.
+        WayOutCase{"MissingComspec",
+                   {"Escape"},
+                   0,
+                   1,
+                   {"環境変数\"COMSPEC\"が有りません。", kExplanation.substr(0, 80), kExplanation.substr(80)}},
+        // "^C" went with the picture.
+        WayOutCase{"CtrlC", {"C-c"}, 0, 0, {}}, WayOutCase{"Sigterm", {}, SIGTERM, 128 + SIGTERM, {"Terminated"}},
+        WayOutCase{"Sighup", {}, SIGHUP, 128 + SIGHUP, {"Hangup"}}, WayOutCase{"Sigint", {}, SIGINT, 128 + SIGINT, {}},
+        WayOutCase{"Sigquit", {}, SIGQUIT, 128 + SIGQUIT, {"Quit"}},
+        WayOutCase{"Sigsegv", {}, SIGSEGV, 128 + SIGSEGV, {"Segmentation fault"}}),
+    [](const auto& p) { return std::string(p.param.name); });
 
 // A stop gives the terminal and the user's screen back to the shell; `fg`
 // takes them again, with the picture.

@@ -188,9 +188,9 @@ TEST_F(LongCommandLine, OneTheInterpreterCannotBeGivenIsRefusedAtStart) {
   options.args = {std::string(longest_ / 2, 'a'), std::string(longest_ - longest_ / 2, 'b')};
   PtyChild rumo(tested_rumo(), options);
   EXPECT_TRUE(exited_with(rumo.wait_exit(), 1));
-  EXPECT_EQ(rumo.output(), "rumo: the command line is " + std::to_string(longest_ + 1) +
-                               " bytes long; the command interpreter takes at most " + std::to_string(longest_) +
-                               "\r\n");
+  EXPECT_EQ(rumo.output(),
+            "rumo: the command line is " + std::to_string(longest_ + 1) +
+                " bytes long; the command interpreter takes at most " + std::to_string(longest_) + "\r\n");
   EXPECT_TRUE(same_settings(rumo.settings(), rumo.settings_before()));
 }
 

@@ -88,8 +88,8 @@ class LockRecipe : public ::testing::TestWithParam<LockCase> {
     std::ofstream(config_) << "set -g status off\n" << recipe << "\n";
     TmuxOptions o;
     o.program = "tmux";
-    o.args = {"-S",    socket_,       "-f",
-              config_, "new-session", "printf '%s\\n' " + shell_quote(kMarker) + "; exec sleep 3600"};
+    o.args = {
+        "-S", socket_, "-f", config_, "new-session", "printf '%s\\n' " + shell_quote(kMarker) + "; exec sleep 3600"};
     const std::string build_dir = std::filesystem::path(tested_rumo()).parent_path().string();
     o.env = {{"PATH", bin_ + ":" + build_dir + ":" + (getenv("PATH") ? getenv("PATH") : "/usr/bin:/bin")},
              {"TERM", kTerm},

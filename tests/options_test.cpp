@@ -209,11 +209,11 @@ TEST_P(AnswerWrites, AFailureIsToldOnStandardErrorAndAGoneReaderEndsSilently) {
 
 INSTANTIATE_TEST_SUITE_P(
     StandardOutput, AnswerWrites,
-    ::testing::Values(AnswerWriteCase{"Closed", closed, "rumo: write error: Bad file descriptor\r\n", 1},
-                      AnswerWriteCase{"Full", full, "rumo: write error: No space left on device\r\n", 1},
-                      AnswerWriteCase{"PipeWithNoReader", pipe_with_no_reader, "", 128 + SIGPIPE},
-                      AnswerWriteCase{"PipeWithNoReaderSigpipeIgnored", pipe_with_no_reader_and_sigpipe_ignored, "",
-                                      128 + SIGPIPE}),
+    ::testing::Values(
+        AnswerWriteCase{"Closed", closed, "rumo: write error: Bad file descriptor\r\n", 1},
+        AnswerWriteCase{"Full", full, "rumo: write error: No space left on device\r\n", 1},
+        AnswerWriteCase{"PipeWithNoReader", pipe_with_no_reader, "", 128 + SIGPIPE},
+        AnswerWriteCase{"PipeWithNoReaderSigpipeIgnored", pipe_with_no_reader_and_sigpipe_ignored, "", 128 + SIGPIPE}),
     [](const auto& p) { return std::string(p.param.name); });
 
 }  // namespace

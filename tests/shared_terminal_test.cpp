@@ -86,13 +86,14 @@ void stop_background_foreground(const TmuxSession& session) {
 
 void kill_outright(const TmuxSession& session) { session.signal_rumo(SIGKILL); }
 
-INSTANTIATE_TEST_SUITE_P(Triggers, DescriptionFlags,
-                         ::testing::Values(FlagsCase{"StrayContinue", false, "", stray_continue, 0},
-                                           FlagsCase{"StopAndContinue", false, "", stop_and_continue, 0},
-                                           FlagsCase{"StopBackgroundForeground", true, "</dev/null",
-                                                     stop_background_foreground, 128 + SIGTERM},
-                                           FlagsCase{"Sigkill", false, "", kill_outright, 128 + SIGKILL}),
-                         [](const auto& p) { return std::string(p.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Triggers, DescriptionFlags,
+    ::testing::Values(FlagsCase{"StrayContinue", false, "", stray_continue, 0},
+                      FlagsCase{"StopAndContinue", false, "", stop_and_continue, 0},
+                      FlagsCase{
+                          "StopBackgroundForeground", true, "</dev/null", stop_background_foreground, 128 + SIGTERM},
+                      FlagsCase{"Sigkill", false, "", kill_outright, 128 + SIGKILL}),
+    [](const auto& p) { return std::string(p.param.name); });
 
 // The job starts writing once rumo has drawn its scene.
 TEST(SharedTerminal, AJobWritingBesideRumoIsNeverRefused) {
@@ -346,11 +347,11 @@ TEST_P(UnstoppableRumo, ContinuesACommandThatStopsItself) {
   EXPECT_EQ(session.wait_for_exit(), 128 + SIGTERM);
 }
 
-INSTANTIATE_TEST_SUITE_P(Paths, UnstoppableRumo,
-                         ::testing::Values(UnstoppableCase{"SigtstpIgnored", true,
-                                                           "sh -c 'trap \"\" TSTP; exec \"$@\"' sh"},
-                                           UnstoppableCase{"OrphanedGroup", false, ""}),
-                         [](const auto& p) { return std::string(p.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Paths, UnstoppableRumo,
+    ::testing::Values(UnstoppableCase{"SigtstpIgnored", true, "sh -c 'trap \"\" TSTP; exec \"$@\"' sh"},
+                      UnstoppableCase{"OrphanedGroup", false, ""}),
+    [](const auto& p) { return std::string(p.param.name); });
 
 // A stop of rumo that comes from outside during a command stops the
 // command with it, and gives the user's screen back; a continue brings the

@@ -160,8 +160,8 @@ INSTANTIATE_TEST_SUITE_P(Encodings, LocaleBytes,
                                            LocaleCase{"EucJp", "ja_JP.eucJP", "\xA1\xF9 \xA1\xC5", "\x8E\xDB.O"},
                                            // No width answer comes from a bare pty, so the C library's widths
                                            // hold: both characters are drawn one column wide and padded.
-                                           LocaleCase{"CLocaleAsUtf8", "C", "\xE2\x98\x86  \xE2\x80\xA5 ",
-                                                      "\xEF\xBE\x9B.O"}),
+                                           LocaleCase{
+                                               "CLocaleAsUtf8", "C", "\xE2\x98\x86  \xE2\x80\xA5 ", "\xEF\xBE\x9B.O"}),
                          [](const auto& p) { return std::string(p.param.name); });
 
 // Told the width of an ambiguous-width character, as GNU screen's blanker

@@ -508,8 +508,8 @@ TEST_P(PointerEndOnTheWayOut, TakesOutWhatCameBeforeTheAnswer) {
 
 INSTANTIATE_TEST_SUITE_P(Terminals, PointerEndOnTheWayOut,
                          ::testing::Values(PointerEndCase{"AnsweringAfter50Ms", true, 50 * kNsPerMs, 50 * kNsPerMs},
-                                           PointerEndCase{"NeverAnswering", true, kNoDeadline,
-                                                          kWayOutNs - kGiveBackShareNs},
+                                           PointerEndCase{
+                                               "NeverAnswering", true, kNoDeadline, kWayOutNs - kGiveBackShareNs},
                                            PointerEndCase{"WithoutTheOption", false, 50 * kNsPerMs, 0}),
                          [](const auto& p) { return std::string(p.param.name); });
 
@@ -653,7 +653,8 @@ TEST_F(SendWaitingForRoom, AResizeSeenAsItWaitsIsActedOnAfterTheSend) {
 // Each look at the key lets a resize in, the terminal reading again only at
 // the third: the resizes are acted on after the send, in one repaint.
 TEST_F(SendWaitingForRoom, ResizesSeenAsItLooksAtTheKeyMakeOneRepaintAfterIt) {
-  clock_.events_ = {[] { raise(SIGWINCH); }, [] { raise(SIGWINCH); },
+  clock_.events_ = {[] { raise(SIGWINCH); },
+                    [] { raise(SIGWINCH); },
                     [&] {
                       raise(SIGWINCH);
                       read_terminal();

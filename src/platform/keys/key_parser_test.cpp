@@ -122,24 +122,24 @@ TEST_P(Step, ReportsWhatIsAtTheFront) {
 using K = ParsedKey::Kind;
 INSTANTIATE_TEST_SUITE_P(
     Table, Step,
-    ::testing::Values(StepCase{"LoneEscapeMayBeASequence", kUtf8, "\x1b", true, false, K::kNeedMore, 0, 0},
-                      StepCase{"UnfinishedSequenceWaits", kUtf8, "\x1b[12;", true, false, K::kNeedMore, 0, 0},
-                      StepCase{"ReportDroppedThenWaitForTheNext", kUtf8, "\x1b[3;1R\x1bO", true, false, K::kNeedMore, 6,
-                               0},
-                      StepCase{"OnlyAReportIsNoKey", kUtf8, "\x1b[3;1R", true, false, K::kNone, 6, 0},
-                      StepCase{"Utf8PartWaits", kUtf8, "\xF0\x9F\x98", true, false, K::kNeedMore, 0, 0},
-                      StepCase{"SjisLeadDoesNotWait", kSjis, "\x81", true, false, K::kKey, 1, 0x8100},
-                      StepCase{"CtrlCWhileChecking", kUtf8, "\x03x", false, true, K::kBreak, 1, 0},
-                      StepCase{"CtrlCNotChecking", kUtf8, "\x03x", false, false, K::kKey, 1, 3},
-                      StepCase{"CtrlCAsSjisSecondByte", kSjis, "\x81\x03", false, true, K::kBreak, 2, 0},
-                      StepCase{"SjisSecondByteThreeNotChecking", kSjis, "\x81\x03", false, false, K::kKey, 2, 0x8103},
-                      StepCase{"CtrlCAfterAnEscape", kUtf8, "\x1b\x03", true, true, K::kKey, 1, 27},
-                      // A report cut by a read waits for its rest.
-                      StepCase{"PointerReportCutWaits", kUtf8, "\x1b[<35;1", true, false, K::kNeedMore, 0, 0, true},
-                      StepCase{"OldPointerReportCutWaits", kUtf8, "\x1b[M #", true, false, K::kNeedMore, 0, 0, true},
-                      StepCase{"OldPointerReportTakesThreeBytesWhatever", kUtf8, "\x1b[M\x03\x1b[x", false, true,
-                               K::kKey, 6, P, true},
-                      StepCase{"CtrlCAfterAPointerReport", kUtf8, "\x1b[<0;1;1m\x03", true, true, K::kKey, 9, P, true}),
+    ::testing::Values(
+        StepCase{"LoneEscapeMayBeASequence", kUtf8, "\x1b", true, false, K::kNeedMore, 0, 0},
+        StepCase{"UnfinishedSequenceWaits", kUtf8, "\x1b[12;", true, false, K::kNeedMore, 0, 0},
+        StepCase{"ReportDroppedThenWaitForTheNext", kUtf8, "\x1b[3;1R\x1bO", true, false, K::kNeedMore, 6, 0},
+        StepCase{"OnlyAReportIsNoKey", kUtf8, "\x1b[3;1R", true, false, K::kNone, 6, 0},
+        StepCase{"Utf8PartWaits", kUtf8, "\xF0\x9F\x98", true, false, K::kNeedMore, 0, 0},
+        StepCase{"SjisLeadDoesNotWait", kSjis, "\x81", true, false, K::kKey, 1, 0x8100},
+        StepCase{"CtrlCWhileChecking", kUtf8, "\x03x", false, true, K::kBreak, 1, 0},
+        StepCase{"CtrlCNotChecking", kUtf8, "\x03x", false, false, K::kKey, 1, 3},
+        StepCase{"CtrlCAsSjisSecondByte", kSjis, "\x81\x03", false, true, K::kBreak, 2, 0},
+        StepCase{"SjisSecondByteThreeNotChecking", kSjis, "\x81\x03", false, false, K::kKey, 2, 0x8103},
+        StepCase{"CtrlCAfterAnEscape", kUtf8, "\x1b\x03", true, true, K::kKey, 1, 27},
+        // A report cut by a read waits for its rest.
+        StepCase{"PointerReportCutWaits", kUtf8, "\x1b[<35;1", true, false, K::kNeedMore, 0, 0, true},
+        StepCase{"OldPointerReportCutWaits", kUtf8, "\x1b[M #", true, false, K::kNeedMore, 0, 0, true},
+        StepCase{
+            "OldPointerReportTakesThreeBytesWhatever", kUtf8, "\x1b[M\x03\x1b[x", false, true, K::kKey, 6, P, true},
+        StepCase{"CtrlCAfterAPointerReport", kUtf8, "\x1b[<0;1;1m\x03", true, true, K::kKey, 9, P, true}),
     [](const auto& p) { return std::string(p.param.name); });
 
 // What a send that waits for room looks for among the bytes it has read.

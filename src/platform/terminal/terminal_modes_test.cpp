@@ -41,8 +41,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ReadBackCase{"NotTheLine", [](termios& settings) { settings.c_cflag = CS7 | PARENB; }, true},
                       ReadBackCase{"NotEchoOff", [](termios& settings) { settings.c_lflag |= ECHO; }, false},
                       ReadBackCase{"NotFlowControlOff", [](termios& settings) { settings.c_iflag |= IXON; }, false},
-                      ReadBackCase{"NotOutputProcessingOff", [](termios& settings) { settings.c_oflag |= OPOST; },
-                                   false},
+                      ReadBackCase{
+                          "NotOutputProcessingOff", [](termios& settings) { settings.c_oflag |= OPOST; }, false},
                       ReadBackCase{"NotReadsAtOnce", [](termios& settings) { settings.c_cc[VMIN] = 1; }, false}),
     [](const auto& p) { return std::string(p.param.name); });
 
