@@ -155,8 +155,10 @@ TEST_F(Package, UnpackedDocumentsAreTheReadmeAndBothChangelogs) {
 TEST_F(Package, UnpackedManualPageGivesTheMessageInEveryLocale) {
   unpack();
   const std::string meaning = "(in English: there is no environment variable \"COMSPEC\")";
-  for (const auto& [locale, message] :
-       {std::pair{"C", "a message in Japanese"}, std::pair{"C.UTF-8", "環境変数\"COMSPEC\"が有りません。"}}) {
+  for (const auto& [locale, message] : {
+           std::pair{"C", "a message in Japanese"},
+           std::pair{"C.UTF-8", "環境変数\"COMSPEC\"が有りません。"},
+       }) {
     const ShellResult page = run_shell_with_errors(std::string("LC_ALL=") + locale + " MANWIDTH=200 man -l " +
                                                    shell_quote(root_ + "/usr/share/man/man1/rumo.1.gz"));
     EXPECT_EQ(page.status, 0) << locale;

@@ -179,9 +179,12 @@ TEST_P(XIdleScreen, EachActivationStartsRumoAndAKeyClosesIt) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Readme, XIdleScreen,
-                         ::testing::Values(IdleForm{"Xautolock", "xautolock ", {"xautolock", "-locknow"}, false},
-                                           IdleForm{"XssLock", "xss-lock ", {"xset", "s", "activate"}, true}),
+const IdleForm kIdleForms[] = {
+    {"Xautolock", "xautolock ", {"xautolock", "-locknow"}, false},
+    {"XssLock", "xss-lock ", {"xset", "s", "activate"}, true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Readme, XIdleScreen, ::testing::ValuesIn(kIdleForms),
                          [](const auto& p) { return std::string(p.param.name); });
 
 }  // namespace
