@@ -146,11 +146,16 @@ constexpr double kMaxDrift = 0.002;  // seconds
 constexpr double kMaxMemoryOverIdlePeer = 1.0;  // MiB
 
 // The figures the paced runs give.
-constexpr Figure kPacedFigures[] = {Figure::kBytes,   Figure::kWrites, Figure::kTickPeriod, Figure::kMemory,
-                                    Figure::kWakeUps, Figure::kPpolls, Figure::kSystemCalls};
+constexpr Figure kPacedFigures[] = {Figure::kBytes,
+                                    Figure::kWrites,
+                                    Figure::kTickPeriod,
+                                    Figure::kMemory,
+                                    Figure::kWakeUps,
+                                    Figure::kPpolls,
+                                    Figure::kSystemCalls};
 // Those of them that take the counted runs.
-constexpr Figure kCountedFigures[] = {Figure::kBytes, Figure::kWrites, Figure::kWakeUps, Figure::kPpolls,
-                                      Figure::kSystemCalls};
+constexpr Figure kCountedFigures[] = {
+    Figure::kBytes, Figure::kWrites, Figure::kWakeUps, Figure::kPpolls, Figure::kSystemCalls};
 
 constexpr const char* kTermsNote =
     "wake-up: rumo woken from a sleep (a voluntary context switch); idle tick: one that changes nothing on the "
@@ -247,20 +252,29 @@ void add_tmux_servers(ResultTable& table, const CpuInTmux& cpu, const Options& o
   const double rumo = cpu.rumo_server_cpu_seconds / cpu.seconds * 100;
   table.add(name,
             "a tmux server of its own, " + of(cpu.rumo_cpu_seconds.size()) + " panes of rumo alone, the same time",
-            fixed(rumo, 3, "% of a core"), "-", std::nullopt);
+            fixed(rumo, 3, "% of a core"),
+            "-",
+            std::nullopt);
   if (options.cbonsai.empty()) {
-    table.add(name, "the tmux server's CPU for rumo against that for cbonsai", "n/a", "- (cbonsai not installed)",
+    table.add(name,
+              "the tmux server's CPU for rumo against that for cbonsai",
+              "n/a",
+              "- (cbonsai not installed)",
               std::nullopt);
   } else {
     const double peer = cpu.cbonsai_server_cpu_seconds / cpu.seconds * 100;
-    table.add(name, "  one with as many of cbonsai -l -i, the same time", fixed(peer, 3, "% of a core"), "-",
+    table.add(
+        name, "  one with as many of cbonsai -l -i, the same time", fixed(peer, 3, "% of a core"), "-", std::nullopt);
+    table.add(name,
+              "the tmux server's CPU for rumo against that for cbonsai",
+              fixed(rumo / peer, 3) + " x cbonsai",
+              "-",
               std::nullopt);
-    table.add(name, "the tmux server's CPU for rumo against that for cbonsai", fixed(rumo / peer, 3) + " x cbonsai",
-              "-", std::nullopt);
   }
   const double panes = static_cast<double>(cpu.rumo_cpu_seconds.size());
   const double reads_per_write = cpu.rumo_server_reads / cpu.lone_rumo_writes;
-  table.add(name, "the server of rumo alone: its reads of the panes for rumo's writes",
+  table.add(name,
+            "the server of rumo alone: its reads of the panes for rumo's writes",
             fixed(reads_per_write, 3) + " x (" + fixed(cpu.rumo_server_reads / panes, 0) + " for " +
                 fixed(cpu.lone_rumo_writes / panes, 0) + " a pane)",
             "<= " + fixed(kMaxServerReadsPerWrite, 2) + " x",
@@ -276,16 +290,24 @@ void add_programs(ResultTable& table, const CpuInTmux& cpu) {
   table.add(name,
             "rumo in an 80 x 25 tmux pane, over a whole pass (" + fixed(cpu.seconds, 1, "s") +
                 median_note(cpu.rumo_cpu_seconds.size()) + ")",
-            fixed(rumo, 3, "% of a core"), "-", std::nullopt);
+            fixed(rumo, 3, "% of a core"),
+            "-",
+            std::nullopt);
   if (cpu.cmatrix_cpu_seconds.empty()) {
     table.add(name, "rumo's CPU against cmatrix's", "n/a", target + " (cmatrix not installed)", std::nullopt);
     return;
   }
   const double peer = share(cpu.cmatrix_cpu_seconds);
-  table.add(name, "cmatrix, default options, in the pane beside each, over the same time",
-            fixed(peer, 3, "% of a core"), "-", std::nullopt);
+  table.add(name,
+            "cmatrix, default options, in the pane beside each, over the same time",
+            fixed(peer, 3, "% of a core"),
+            "-",
+            std::nullopt);
   const double ratio = rumo / peer;
-  table.add(name, "rumo's CPU against cmatrix's", fixed(ratio, 3) + " x cmatrix", target,
+  table.add(name,
+            "rumo's CPU against cmatrix's",
+            fixed(ratio, 3) + " x cmatrix",
+            target,
             verdict(ratio, ratio <= kMaxCpuOfCmatrix));
 }
 
@@ -294,8 +316,11 @@ void add_cpu(ResultTable& table, const Options& options) {
   try {
     cpu = measure_cpu_in_tmux(options.rumo, options.cmatrix, options.cbonsai, options.runs);
   } catch (const std::exception& error) {
-    table.add(label(Figure::kCpu), "rumo in a tmux pane, over a whole pass", "n/a",
-              "<= " + fixed(kMaxCpuOfCmatrix, 1) + " x cmatrix", std::nullopt);
+    table.add(label(Figure::kCpu),
+              "rumo in a tmux pane, over a whole pass",
+              "n/a",
+              "<= " + fixed(kMaxCpuOfCmatrix, 1) + " x cmatrix",
+              std::nullopt);
     table.note(std::string("CPU not measured: ") + error.what());
     return;
   }
@@ -342,27 +367,39 @@ void add_counted_ratio(ResultTable& table, const Paced& paced, const CountedRati
       median_of(passes, [&](const CountedPass& pass) { return ratio.numerator(pass) / ratio.denominator(pass); });
   const double against = median_of(passes, ratio.denominator);
   const double counted = median_of(passes, ratio.numerator);
-  table.add(ratio.figure, ratio.measure + " (" + fixed(against, 0, ratio.unit) + ")",
-            fixed(value, 3) + " x (" + fixed(counted, 0, ratio.unit) + ")", target,
+  table.add(ratio.figure,
+            ratio.measure + " (" + fixed(against, 0, ratio.unit) + ")",
+            fixed(value, 3) + " x (" + fixed(counted, 0, ratio.unit) + ")",
+            target,
             verdict(value, value <= ratio.most));
 }
 
 void add_wake_ups(ResultTable& table, const Paced& paced) {
   const double rate = median_of(paced.figures.runs, [](const PacedRun& run) { return run.wake_ups_per_second; });
-  table.add(label(Figure::kWakeUps), "wake-ups a second, over a pass (" + paced.median + ")", fixed(rate, 1, "/s"),
-            "<= " + fixed(kMaxWakeUpsPerSecond, 0, "/s"), verdict(rate, rate <= kMaxWakeUpsPerSecond));
-  add_counted_ratio(
-      table, paced,
-      {label(Figure::kWakeUps), "wake-ups of a pass, counted, against its ticks that change the screen",
-       [](const CountedPass& pass) { return count(pass.wake_ups); },
-       [](const CountedPass& pass) { return count(pass.changing_ticks); }, kMaxWakeUpsPerChangingTick, ""});
+  table.add(label(Figure::kWakeUps),
+            "wake-ups a second, over a pass (" + paced.median + ")",
+            fixed(rate, 1, "/s"),
+            "<= " + fixed(kMaxWakeUpsPerSecond, 0, "/s"),
+            verdict(rate, rate <= kMaxWakeUpsPerSecond));
+  add_counted_ratio(table,
+                    paced,
+                    {label(Figure::kWakeUps),
+                     "wake-ups of a pass, counted, against its ticks that change the screen",
+                     [](const CountedPass& pass) { return count(pass.wake_ups); },
+                     [](const CountedPass& pass) { return count(pass.changing_ticks); },
+                     kMaxWakeUpsPerChangingTick,
+                     ""});
 }
 
 void add_ppolls(ResultTable& table, const Paced& paced) {
-  add_counted_ratio(table, paced,
-                    {label(Figure::kPpolls), "ppoll calls of a pass, counted, against its wake-ups",
+  add_counted_ratio(table,
+                    paced,
+                    {label(Figure::kPpolls),
+                     "ppoll calls of a pass, counted, against its wake-ups",
                      [](const CountedPass& pass) { return count(pass.ppolls); },
-                     [](const CountedPass& pass) { return count(pass.wake_ups); }, kMaxPpollsPerWakeUp, ""});
+                     [](const CountedPass& pass) { return count(pass.wake_ups); },
+                     kMaxPpollsPerWakeUp,
+                     ""});
 }
 
 // A tick that changes nothing on the screen has nothing to write; a repaint
@@ -381,16 +418,22 @@ void add_writes(ResultTable& table, const Paced& paced) {
   const double over = median_of(passes, [](const CountedPass& pass) {
     return count(pass.writes) - count(pass.changing_ticks) - count(pass.repaints);
   });
-  table.add(name, measure + " (" + fixed(ticks, 0) + ")", fixed(writes, 0),
-            "<= those + " + fixed(repaints, 0) + " repaints", verdict(over, over <= 0));
+  table.add(name,
+            measure + " (" + fixed(ticks, 0) + ")",
+            fixed(writes, 0),
+            "<= those + " + fixed(repaints, 0) + " repaints",
+            verdict(over, over <= 0));
 }
 
 void add_bytes(ResultTable& table, const Paced& paced) {
   const std::vector<PacedRun>& runs = paced.figures.runs;
   const std::string name = label(Figure::kBytes);
   const double rate = median_of(runs, [](const PacedRun& run) { return run.bytes_per_second; });
-  table.add(name, "bytes a second to the terminal, over a pass (" + paced.median + ")", fixed(rate, 0, "B/s"),
-            "<= " + fixed(kMaxBytesPerSecond, 0, "B/s"), verdict(rate, rate <= kMaxBytesPerSecond));
+  table.add(name,
+            "bytes a second to the terminal, over a pass (" + paced.median + ")",
+            fixed(rate, 0, "B/s"),
+            "<= " + fixed(kMaxBytesPerSecond, 0, "B/s"),
+            verdict(rate, rate <= kMaxBytesPerSecond));
   const double per_pass = median_of(runs, [](const PacedRun& run) { return run.bytes_per_pass; });
   const std::string target = "<= " + fixed(kMaxBytesOverRequired, 2) + " x";
   const auto required = paced.options.in_process.find("required_bytes_per_pass");
@@ -399,16 +442,22 @@ void add_bytes(ResultTable& table, const Paced& paced) {
     return;
   }
   const double ratio = per_pass / required->second;
-  table.add(
-      name, "bytes of a pass, against those its drawing makes in memory (" + fixed(required->second, 0, "B") + ")",
-      fixed(ratio, 4) + " x (" + fixed(per_pass, 0, "B") + ")", target, verdict(ratio, ratio <= kMaxBytesOverRequired));
+  table.add(name,
+            "bytes of a pass, against those its drawing makes in memory (" + fixed(required->second, 0, "B") + ")",
+            fixed(ratio, 4) + " x (" + fixed(per_pass, 0, "B") + ")",
+            target,
+            verdict(ratio, ratio <= kMaxBytesOverRequired));
 }
 
 void add_bytes_over_floor(ResultTable& table, const Paced& paced) {
-  add_counted_ratio(table, paced,
-                    {label(Figure::kBytes), "bytes of a pass, counted, against the floor of its screens",
+  add_counted_ratio(table,
+                    paced,
+                    {label(Figure::kBytes),
+                     "bytes of a pass, counted, against the floor of its screens",
                      [](const CountedPass& pass) { return count(pass.bytes); },
-                     [](const CountedPass& pass) { return count(pass.floor_bytes); }, kMaxBytesOverFloor, "B"});
+                     [](const CountedPass& pass) { return count(pass.floor_bytes); },
+                     kMaxBytesOverFloor,
+                     "B"});
 }
 
 // What the window's size is read with costs a system call: where SIGWINCH
@@ -435,15 +484,22 @@ void add_system_calls(ResultTable& table, const Paced& paced) {
     table.add(
         name,
         "system calls of a pass, traced, " + where(traced) + " (" + of(traced.pass.changing_ticks) + " changing ticks)",
-        of(all), "-", std::nullopt);
+        of(all),
+        "-",
+        std::nullopt);
     for (const auto& [kind, calls] : kinds) table.add(name, "  " + kind, of(calls), "-", std::nullopt);
     if (traced.controlling) {
-      table.add(name, "window size reads (ioctl TIOCGWINSZ) of that pass: SIGWINCH tells of a resize",
-                of(traced.size_reads), "0", traced.size_reads == 0);
+      table.add(name,
+                "window size reads (ioctl TIOCGWINSZ) of that pass: SIGWINCH tells of a resize",
+                of(traced.size_reads),
+                "0",
+                traced.size_reads == 0);
     } else {
       const double most = count(traced.pass.changing_ticks * kMostSizeReadsPerChangingTick);
-      table.add(name, "window size reads (ioctl TIOCGWINSZ) of that pass: none tells of a resize",
-                of(traced.size_reads), "<= " + fixed(most, 0) + " (1 a changing tick)",
+      table.add(name,
+                "window size reads (ioctl TIOCGWINSZ) of that pass: none tells of a resize",
+                of(traced.size_reads),
+                "<= " + fixed(most, 0) + " (1 a changing tick)",
                 count(traced.size_reads) <= most);
     }
   }
@@ -460,20 +516,30 @@ void add_tick_period(ResultTable& table, const Paced& paced) {
   const std::string name = label(Figure::kTickPeriod);
   const double period = median_of(runs, [](const PacedRun& run) { return run.ticks.mean_period; });
   const double off_more = (std::abs(period - kPeriod) - std::abs(peer.mean_period - kPeriod)) / kPeriod;
-  table.add(name, "mean time from tick to tick (" + paced.median + ")", period_text(period),
+  table.add(name,
+            "mean time from tick to tick (" + paced.median + ")",
+            period_text(period),
             "off by <= the loop's + " + fixed(kMaxPeriodOffOverSleepLoop * 100, 1, "%"),
             verdict(off_more, off_more <= kMaxPeriodOffOverSleepLoop));
-  table.add(name, "  a bare loop beside them, sleeping tick to tick at that pace", period_text(peer.mean_period), "-",
+  table.add(name,
+            "  a bare loop beside them, sleeping tick to tick at that pace",
+            period_text(peer.mean_period),
+            "-",
             std::nullopt);
   const double intervals =
       median_of(runs, [](const PacedRun& run) { return static_cast<double>(run.ticks.intervals); });
   const double mean_dev = median_of(runs, [](const PacedRun& run) { return run.ticks.mean_abs_deviation; });
-  table.add(name, "jitter of screen changes, idle ticks left out: mean of " + fixed(intervals, 0),
-            fixed(mean_dev * 1e3, 3, "ms"), "-", std::nullopt);
+  table.add(name,
+            "jitter of screen changes, idle ticks left out: mean of " + fixed(intervals, 0),
+            fixed(mean_dev * 1e3, 3, "ms"),
+            "-",
+            std::nullopt);
   table.add(name, "  the bare loop's", fixed(peer.mean_abs_deviation * 1e3, 3, "ms"), "-", std::nullopt);
   const double p99 = median_of(runs, [](const PacedRun& run) { return run.ticks.p99_abs_deviation; });
   const double over = p99 - peer.p99_abs_deviation;
-  table.add(name, "jitter that 99 % of them keep within", fixed(p99 * 1e3, 3, "ms"),
+  table.add(name,
+            "jitter that 99 % of them keep within",
+            fixed(p99 * 1e3, 3, "ms"),
             "<= the loop's + " + fixed(kMaxJitterOverSleepLoop * 1e3, 0, "ms"),
             verdict(over, over <= kMaxJitterOverSleepLoop));
   table.add(name, "  the bare loop's", fixed(peer.p99_abs_deviation * 1e3, 3, "ms"), "-", std::nullopt);
@@ -485,7 +551,8 @@ void add_tick_period(ResultTable& table, const Paced& paced) {
             "end of " + of(passes) + (passes == 1 ? " whole pass" : " whole passes") + " (" +
                 of(passes * rumo::kTicksPerPass) + " ticks) against " +
                 fixed(pass_seconds * static_cast<double>(passes), 3, "s"),
-            fixed(drift * 1e3, 2, "ms"), "within " + fixed(kMaxDrift * 1e3, 0, "ms") + " either way",
+            fixed(drift * 1e3, 2, "ms"),
+            "within " + fixed(kMaxDrift * 1e3, 0, "ms") + " either way",
             verdict(drift, std::abs(drift) <= kMaxDrift));
 }
 
@@ -496,35 +563,51 @@ void add_memory(ResultTable& table, const Paced& paced) {
                                 [](const PacedRun& run) { return static_cast<double>(run.max_rss_kib) / kKibPerMib; });
   const double peer = static_cast<double>(paced.figures.idle_peer_max_rss_kib) / kKibPerMib;
   const double above = peak - peer;
-  table.add(name, "the most memory rumo had in use, resident (" + paced.median + ")", fixed(peak, 2, "MiB"), "-",
+  table.add(name,
+            "the most memory rumo had in use, resident (" + paced.median + ")",
+            fixed(peak, 2, "MiB"),
+            "-",
             std::nullopt);
   table.add(name, "  an idle program linked as rumo is, beside them", fixed(peer, 2, "MiB"), "-", std::nullopt);
-  table.add(name, "rumo's above that idle program's", fixed(above, 2, "MiB"),
-            "<= " + fixed(kMaxMemoryOverIdlePeer, 2, "MiB"), verdict(above, above <= kMaxMemoryOverIdlePeer));
+  table.add(name,
+            "rumo's above that idle program's",
+            fixed(above, 2, "MiB"),
+            "<= " + fixed(kMaxMemoryOverIdlePeer, 2, "MiB"),
+            verdict(above, above <= kMaxMemoryOverIdlePeer));
 }
 
 // The memory figure is read when a run ends, as the banner key ends it.
 void add_ending(ResultTable& table, const Paced& paced) {
   const std::vector<PacedRun>& runs = paced.figures.runs;
   const auto clean = static_cast<std::size_t>(std::ranges::count_if(runs, &PacedRun::exited_cleanly));
-  table.add("ending", "a key ends each paced run with the banner and status 0", of(clean) + " of " + of(runs.size()),
-            "all", clean == runs.size());
+  table.add("ending",
+            "a key ends each paced run with the banner and status 0",
+            of(clean) + " of " + of(runs.size()),
+            "all",
+            clean == runs.size());
 }
 
 void add_paced(ResultTable& table, const Options& options) {
   const bool counted =
       std::ranges::any_of(kCountedFigures, [&options](Figure figure) { return options.figures.contains(figure); });
   const PacedFigures figures =
-      measure_paced(options.rumo, options.runs, options.paced_seconds, counted,
+      measure_paced(options.rumo,
+                    options.runs,
+                    options.paced_seconds,
+                    counted,
                     options.figures.contains(Figure::kSystemCalls) ? options.strace : std::string());
   const std::string median =
       figures.runs.size() == 1 ? "one run" : "median of " + of(figures.runs.size()) + " side by side";
   const Paced paced{options, figures, median};
   const std::pair<Figure, void (*)(ResultTable&, const Paced&)> adders[] = {
-      {Figure::kWakeUps, add_wake_ups}, {Figure::kPpolls, add_ppolls},
-      {Figure::kBytes, add_bytes},      {Figure::kBytes, add_bytes_over_floor},
-      {Figure::kWrites, add_writes},    {Figure::kTickPeriod, add_tick_period},
-      {Figure::kMemory, add_memory},    {Figure::kSystemCalls, add_system_calls},
+      {Figure::kWakeUps, add_wake_ups},
+      {Figure::kPpolls, add_ppolls},
+      {Figure::kBytes, add_bytes},
+      {Figure::kBytes, add_bytes_over_floor},
+      {Figure::kWrites, add_writes},
+      {Figure::kTickPeriod, add_tick_period},
+      {Figure::kMemory, add_memory},
+      {Figure::kSystemCalls, add_system_calls},
   };
   for (const auto& [figure, add] : adders) {
     if (options.figures.contains(figure)) add(table, paced);
@@ -546,9 +629,15 @@ void add_key_latency(ResultTable& table, const Options& options, const std::stri
   const double worst = keys.latencies.empty() ? NAN : *std::max_element(keys.latencies.begin(), keys.latencies.end());
   const std::string missed = keys.missed == 0 ? "" : ", " + of(keys.missed) + " never";
   const std::string measure = key_name + " to the screen cleared for " + what_runs;
-  table.add(label(Figure::kKeyLatency), measure + " (median of " + of(keys.latencies.size()) + missed + ")",
-            fixed(typical * 1e3, 2, "ms"), target, verdict(typical, typical <= kMaxKeyLatency && keys.missed == 0));
-  table.add(label(Figure::kKeyLatency), "  the slowest of them", fixed(worst * 1e3, 2, "ms"), target,
+  table.add(label(Figure::kKeyLatency),
+            measure + " (median of " + of(keys.latencies.size()) + missed + ")",
+            fixed(typical * 1e3, 2, "ms"),
+            target,
+            verdict(typical, typical <= kMaxKeyLatency && keys.missed == 0));
+  table.add(label(Figure::kKeyLatency),
+            "  the slowest of them",
+            fixed(worst * 1e3, 2, "ms"),
+            target,
             verdict(worst, worst <= kMaxKeyLatency && keys.missed == 0));
 }
 
@@ -564,8 +653,11 @@ void add_start_ups(ResultTable& table, const Options& options) {
     const std::string target =
         "<= " + fixed(limit * 1e3, 0, "ms") +
         (answer ? "" : " (rumo waits " + fixed(static_cast<double>(rumo::kWidthProbeDeadlineNs) / 1e6, 0, "ms") + ")");
-    table.add(label(Figure::kStartUp), measure + " (median of " + of(start.seconds.size()) + ")",
-              fixed(typical * 1e3, 2, "ms"), target, verdict(typical, typical <= limit));
+    table.add(label(Figure::kStartUp),
+              measure + " (median of " + of(start.seconds.size()) + ")",
+              fixed(typical * 1e3, 2, "ms"),
+              target,
+              verdict(typical, typical <= limit));
   }
 }
 
@@ -575,7 +667,8 @@ void add_unpaced(ResultTable& table, const Options& options) {
   table.add(label(Figure::kUnpacedRate),
             "ticks a second with no pace and no terminal, into a pipe (median of " +
                 of(unpaced.ticks_per_second.size()) + ")",
-            fixed(rate, 0, "/s"), ">= " + fixed(kMinUnpacedTicksPerSecond, 0, "/s"),
+            fixed(rate, 0, "/s"),
+            ">= " + fixed(kMinUnpacedTicksPerSecond, 0, "/s"),
             verdict(rate, rate >= kMinUnpacedTicksPerSecond));
 }
 
@@ -595,13 +688,18 @@ void add_instructions(ResultTable& table, const Options& options) {
     table.note(std::string("instructions not counted: ") + error.what());
     return;
   }
-  table.add(name, measure + " (least of " + of(instructions.passes) + ")", fixed(instructions.pass / 1e6, 3, "M"),
-            target, verdict(instructions.pass, instructions.pass <= kMaxPassInstructions));
+  table.add(name,
+            measure + " (least of " + of(instructions.passes) + ")",
+            fixed(instructions.pass / 1e6, 3, "M"),
+            target,
+            verdict(instructions.pass, instructions.pass <= kMaxPassInstructions));
   for (const Instructions::Function& function : instructions.top) {
-    table.add(name, "  " + function.name,
+    table.add(name,
+              "  " + function.name,
               fixed(function.instructions / 1e6, 2, "M") + " (" +
                   fixed(function.instructions / instructions.pass * 100, 1, "%") + ")",
-              "-", std::nullopt);
+              "-",
+              std::nullopt);
   }
 }
 

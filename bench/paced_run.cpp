@@ -149,17 +149,17 @@ PacedFigures measure_paced(const std::string& rumo, int runs, double min_seconds
     figures.runs.push_back(paced_run_figures(*sessions[i], markers[i].hits(), switches[i], key_sent_at, exit));
   }
   // Each run's pass, or why it has none.
-  const auto count = [](auto& each_run, auto& passes, std::vector<std::string>& failures,
-                        std::chrono::milliseconds to_end) {
-    for (auto& run : each_run) {
-      run->session().finish(0, to_end);
-      try {
-        passes.push_back(run->count());
-      } catch (const std::exception& error) {
-        failures.push_back(error.what());
-      }
-    }
-  };
+  const auto count =
+      [](auto& each_run, auto& passes, std::vector<std::string>& failures, std::chrono::milliseconds to_end) {
+        for (auto& run : each_run) {
+          run->session().finish(0, to_end);
+          try {
+            passes.push_back(run->count());
+          } catch (const std::exception& error) {
+            failures.push_back(error.what());
+          }
+        }
+      };
   count(counted_runs, figures.counted, figures.counting_failures, std::chrono::seconds(2));
   // strace writes the end of its log as it ends.
   count(traced_runs, figures.traced, figures.tracing_failures, std::chrono::seconds(10));

@@ -42,8 +42,11 @@ void ResultTable::print(std::ostream& out) const {
     out << '\n';
   };
   line(header);
-  line({std::string(widths[0], '-'), std::string(widths[1], '-'), std::string(widths[2], '-'),
-        std::string(widths[3], '-'), std::string(widths[4], '-')});
+  line({std::string(widths[0], '-'),
+        std::string(widths[1], '-'),
+        std::string(widths[2], '-'),
+        std::string(widths[3], '-'),
+        std::string(widths[4], '-')});
   for (const Row& row : rows_) line(row);
   if (!notes_.empty()) out << '\n';
   for (const std::string& text : notes_) out << text << '\n';

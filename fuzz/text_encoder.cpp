@@ -84,7 +84,10 @@ bool valid_euc_jp(std::string_view text) {
   return true;
 }
 
-constexpr std::array kTargets = {Target{"UTF-8", 3, valid_utf8}, Target{"EUC-JP", 2, valid_euc_jp}};
+constexpr std::array kTargets = {
+    Target{"UTF-8", 3, valid_utf8},
+    Target{"EUC-JP", 2, valid_euc_jp},
+};
 constexpr std::array kMeasuredWidths = {0, 1, 2};  // 0: not measured
 
 // What was written to a memory file, which closes with it.

@@ -45,13 +45,14 @@ class HandOver : public ::testing::Test {
   }
   void SetUp() override {
     std::filesystem::create_directories(bin_);
-    write_script(bin_ + "/OASYS", "[ -t 0 ] && echo tty > " + out_ +
-                                      "/oasys.tty\n"
-                                      "stty -a > " +
-                                      out_ +
-                                      "/oasys.stty\n"
-                                      "echo run >> " +
-                                      out_ + "/oasys.count\n");
+    write_script(bin_ + "/OASYS",
+                 "[ -t 0 ] && echo tty > " + out_ +
+                     "/oasys.tty\n"
+                     "stty -a > " +
+                     out_ +
+                     "/oasys.stty\n"
+                     "echo run >> " +
+                     out_ + "/oasys.count\n");
   }
 
   TempFolder folder_;
@@ -116,10 +117,15 @@ TEST_P(EscapeKeys, RunOasysOnceInACookedTerminalThenCarryOn) {
   EXPECT_FALSE(session.cursor_visible());
 }
 
-INSTANTIATE_TEST_SUITE_P(Keys, EscapeKeys,
-                         ::testing::Values(EscapeKey{"Escape", {"Escape"}}, EscapeKey{"Backspace", {"BSpace"}},
-                                           EscapeKey{"ArrowUp", {"Up"}}, EscapeKey{"F5", {"F5"}},
-                                           EscapeKey{"Delete", {"DC"}}),
+const EscapeKey kEscapeKeys[] = {
+    {"Escape", {"Escape"}},
+    {"Backspace", {"BSpace"}},
+    {"ArrowUp", {"Up"}},
+    {"F5", {"F5"}},
+    {"Delete", {"DC"}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Keys, EscapeKeys, ::testing::ValuesIn(kEscapeKeys),
                          [](const auto& p) { return std::string(p.param.name); });
 
 TEST_F(HandOver, CursorIsShownWhileTheOtherProgramRuns) {
@@ -162,14 +168,15 @@ TEST_P(CommandLines, RunAsTypedEachTimeAnotherKeyIsPressed) {
 
 const std::string kLongWord(5000, 'k');
 
-INSTANTIATE_TEST_SUITE_P(
-    Arguments, CommandLines,
-    ::testing::Values(CommandLine{"BlanksAndQuotes", {"printf '%s|%s\\n' \"a  b\" 'c\"d' >> OUT"}, "a  b|c\"d\n"},
-                      CommandLine{
-                          "SeveralArguments", {"printf", "'%s\\n'", "'one", " two'", ">>", "OUT"}, "one  two\n"},
-                      CommandLine{"StartsWithADashAfterTheEndOfOptions", {"--", "-n", "x"}, "dash-n:x\n"},
-                      CommandLine{"SeveralKilobytes", {": " + kLongWord + "; echo long >> OUT"}, "long\n"}),
-    [](const auto& p) { return std::string(p.param.name); });
+const CommandLine kCommandLines[] = {
+    {"BlanksAndQuotes", {"printf '%s|%s\\n' \"a  b\" 'c\"d' >> OUT"}, "a  b|c\"d\n"},
+    {"SeveralArguments", {"printf", "'%s\\n'", "'one", " two'", ">>", "OUT"}, "one  two\n"},
+    {"StartsWithADashAfterTheEndOfOptions", {"--", "-n", "x"}, "dash-n:x\n"},
+    {"SeveralKilobytes", {": " + kLongWord + "; echo long >> OUT"}, "long\n"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Arguments, CommandLines, ::testing::ValuesIn(kCommandLines),
+                         [](const auto& p) { return std::string(p.param.name); });
 
 TEST_F(HandOver, WithoutComspecEscEndsWithTheMessage) {
   auto o = options();
@@ -239,9 +246,13 @@ TEST_P(Interpreters, ThatCannotStartShowNothingAndTheAnimationCarriesOn) {
   EXPECT_EQ(all.find("No such"), std::string::npos) << all;
 }
 
-INSTANTIATE_TEST_SUITE_P(Comspec, Interpreters,
-                         ::testing::Values(Interpreter{"MissingFile", "/nonexistent/shell"},
-                                           Interpreter{"Directory", "DIR"}, Interpreter{"NotExecutable", "FILE"}),
+const Interpreter kInterpreters[] = {
+    {"MissingFile", "/nonexistent/shell"},
+    {"Directory", "DIR"},
+    {"NotExecutable", "FILE"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Comspec, Interpreters, ::testing::ValuesIn(kInterpreters),
                          [](const auto& p) { return std::string(p.param.name); });
 
 }  // namespace

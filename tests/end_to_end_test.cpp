@@ -113,22 +113,24 @@ TEST_P(WayOut, GivesTheUsersScreenBack) {
 
 const std::string kExplanation(kNoComspecExplanation.substr(0, kNoComspecExplanation.size() - 1));
 
-INSTANTIATE_TEST_SUITE_P(Ends, WayOut,
-                         ::testing::Values(WayOutCase{"BannerKey", {"x"}, 0, 0, {"RUMO v1.01 by VELTA"}},
-                                           // The message, then the English line on standard error, over two rows.
-                                           WayOutCase{"MissingComspec",
-                                                      {"Escape"},
-                                                      0,
-                                                      1,
-                                                      {"環境変数\"COMSPEC\"が有りません。", kExplanation.substr(0, 80),
-                                                       kExplanation.substr(80)}},
-                                           // "^C" went with the picture.
-                                           WayOutCase{"CtrlC", {"C-c"}, 0, 0, {}},
-                                           WayOutCase{"Sigterm", {}, SIGTERM, 128 + SIGTERM, {"Terminated"}},
-                                           WayOutCase{"Sighup", {}, SIGHUP, 128 + SIGHUP, {"Hangup"}},
-                                           WayOutCase{"Sigint", {}, SIGINT, 128 + SIGINT, {}},
-                                           WayOutCase{"Sigquit", {}, SIGQUIT, 128 + SIGQUIT, {"Quit"}},
-                                           WayOutCase{"Sigsegv", {}, SIGSEGV, 128 + SIGSEGV, {"Segmentation fault"}}),
+const WayOutCase kWaysOut[] = {
+    {"BannerKey", {"x"}, 0, 0, {"RUMO v1.01 by VELTA"}},
+    // The message, then the English line on standard error, over two rows.
+    {"MissingComspec",
+     {"Escape"},
+     0,
+     1,
+     {"環境変数\"COMSPEC\"が有りません。", kExplanation.substr(0, 80), kExplanation.substr(80)}},
+    // "^C" went with the picture.
+    {"CtrlC", {"C-c"}, 0, 0, {}},
+    {"Sigterm", {}, SIGTERM, 128 + SIGTERM, {"Terminated"}},
+    {"Sighup", {}, SIGHUP, 128 + SIGHUP, {"Hangup"}},
+    {"Sigint", {}, SIGINT, 128 + SIGINT, {}},
+    {"Sigquit", {}, SIGQUIT, 128 + SIGQUIT, {"Quit"}},
+    {"Sigsegv", {}, SIGSEGV, 128 + SIGSEGV, {"Segmentation fault"}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Ends, WayOut, ::testing::ValuesIn(kWaysOut),
                          [](const auto& p) { return std::string(p.param.name); });
 
 // A stop gives the terminal and the user's screen back to the shell; `fg`
@@ -204,13 +206,14 @@ TEST_P(Edges, TextAtTheTopLeftAndThePromptOnALineOfItsOwn) {
   EXPECT_TRUE(session.cursor_visible());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Ends, Edges,
-    ::testing::Values(EdgeCase{"Help", {"--help"}, {}, 0, "Usage: rumo [-m | --mouse] [--] [command line...]", 0},
-                      EdgeCase{"Version", {"--version"}, {}, 0, "rumo 1.01", 5},
-                      EdgeCase{
-                          "DumbTerminal", {}, {{"TERM", "dumb"}}, 1, "rumo: this terminal cannot move the cursor", 2}),
-    [](const auto& p) { return std::string(p.param.name); });
+const EdgeCase kEdges[] = {
+    {"Help", {"--help"}, {}, 0, "Usage: rumo [-m | --mouse] [--] [command line...]", 0},
+    {"Version", {"--version"}, {}, 0, "rumo 1.01", 5},
+    {"DumbTerminal", {}, {{"TERM", "dumb"}}, 1, "rumo: this terminal cannot move the cursor", 2},
+};
+
+INSTANTIATE_TEST_SUITE_P(Ends, Edges, ::testing::ValuesIn(kEdges),
+                         [](const auto& p) { return std::string(p.param.name); });
 
 // The star lines and the strips are drawn only when the scene is set up, so
 // they come back after a wiped screen only by a repaint.

@@ -58,9 +58,12 @@ TEST_P(SignalKeys, WorkOnTheScreenWhenKeysComeFromElsewhere) {
   EXPECT_TRUE(same_settings(rumo.settings(), rumo.settings_before()));
 }
 
-INSTANTIATE_TEST_SUITE_P(Keys, SignalKeys,
-                         ::testing::Values(SignalKeyCase{"CtrlC", "\x03", SIGINT},
-                                           SignalKeyCase{"CtrlBackslash", "\x1c", SIGQUIT}),
+const SignalKeyCase kSignalKeys[] = {
+    {"CtrlC", "\x03", SIGINT},
+    {"CtrlBackslash", "\x1c", SIGQUIT},
+};
+
+INSTANTIATE_TEST_SUITE_P(Keys, SignalKeys, ::testing::ValuesIn(kSignalKeys),
                          [](const auto& p) { return std::string(p.param.name); });
 
 TEST(Faults, WhatWasTypedOnAScreenThatGivesNoKeysIsDiscardedOnTheWayOut) {
@@ -106,10 +109,13 @@ TEST_P(OneRowWindow, TakesTheProbesAnswersForNoKey) {
   EXPECT_FALSE(std::filesystem::exists(ran)) << read_file(ran);
 }
 
-INSTANTIATE_TEST_SUITE_P(Windows, OneRowWindow,
-                         ::testing::Values(WindowCase{"EightyByOne", 80, 1, true},
-                                           // No cell for the probe: none is made, nor waited for.
-                                           WindowCase{"OneByOne", 1, 1, false}),
+const WindowCase kOneRowWindows[] = {
+    {"EightyByOne", 80, 1, true},
+    // No cell for the probe: none is made, nor waited for.
+    {"OneByOne", 1, 1, false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Windows, OneRowWindow, ::testing::ValuesIn(kOneRowWindows),
                          [](const auto& p) { return std::string(p.param.name); });
 
 class GoneReader : public ::testing::TestWithParam<bool> {};
@@ -188,9 +194,9 @@ TEST_F(LongCommandLine, OneTheInterpreterCannotBeGivenIsRefusedAtStart) {
   options.args = {std::string(longest_ / 2, 'a'), std::string(longest_ - longest_ / 2, 'b')};
   PtyChild rumo(tested_rumo(), options);
   EXPECT_TRUE(exited_with(rumo.wait_exit(), 1));
-  EXPECT_EQ(rumo.output(), "rumo: the command line is " + std::to_string(longest_ + 1) +
-                               " bytes long; the command interpreter takes at most " + std::to_string(longest_) +
-                               "\r\n");
+  EXPECT_EQ(rumo.output(),
+            "rumo: the command line is " + std::to_string(longest_ + 1) +
+                " bytes long; the command interpreter takes at most " + std::to_string(longest_) + "\r\n");
   EXPECT_TRUE(same_settings(rumo.settings(), rumo.settings_before()));
 }
 
@@ -231,13 +237,14 @@ TEST_P(RefusedCalls, EndWithStatusOneAndSayWhatFailed) {
   EXPECT_TRUE(same_settings(rumo.settings(), rumo.settings_before()));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Calls, RefusedCalls,
-    ::testing::Values(
-        RefusedCallCase{"Wait", "ppoll", "rumo: cannot wait for input: Operation not permitted\r\n"},
-        RefusedCallCase{"SignalStack", "sigaltstack", "rumo: cannot start: sigaltstack: Operation not permitted\r\n"},
-        RefusedCallCase{"SignalAction", "rt_sigaction", "rumo: cannot start: sigaction: Operation not permitted\r\n"}),
-    [](const auto& p) { return std::string(p.param.name); });
+const RefusedCallCase kRefusedCalls[] = {
+    {"Wait", "ppoll", "rumo: cannot wait for input: Operation not permitted\r\n"},
+    {"SignalStack", "sigaltstack", "rumo: cannot start: sigaltstack: Operation not permitted\r\n"},
+    {"SignalAction", "rt_sigaction", "rumo: cannot start: sigaction: Operation not permitted\r\n"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Calls, RefusedCalls, ::testing::ValuesIn(kRefusedCalls),
+                         [](const auto& p) { return std::string(p.param.name); });
 
 // The shell took the terminal's foreground while rumo ran, and SIGTTIN,
 // ignored, cannot stop it: a read is refused, which is no hang-up.
@@ -328,9 +335,12 @@ TEST(Faults, WhatNeverWentOutIsNotUndoneOnTheWayOut) {
   EXPECT_TRUE(same_settings(rumo.settings(), rumo.settings_before()));
 }
 
-INSTANTIATE_TEST_SUITE_P(Ends, TerminalNotReading,
-                         ::testing::Values(NotReadingCase{"CtrlC", "\x03", 0},
-                                           NotReadingCase{"Sigterm", nullptr, 128 + SIGTERM}),
+const NotReadingCase kNotReadingEnds[] = {
+    {"CtrlC", "\x03", 0},
+    {"Sigterm", nullptr, 128 + SIGTERM},
+};
+
+INSTANTIATE_TEST_SUITE_P(Ends, TerminalNotReading, ::testing::ValuesIn(kNotReadingEnds),
                          [](const auto& p) { return std::string(p.param.name); });
 
 }  // namespace

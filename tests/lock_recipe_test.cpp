@@ -88,8 +88,8 @@ class LockRecipe : public ::testing::TestWithParam<LockCase> {
     std::ofstream(config_) << "set -g status off\n" << recipe << "\n";
     TmuxOptions o;
     o.program = "tmux";
-    o.args = {"-S",    socket_,       "-f",
-              config_, "new-session", "printf '%s\\n' " + shell_quote(kMarker) + "; exec sleep 3600"};
+    o.args = {
+        "-S", socket_, "-f", config_, "new-session", "printf '%s\\n' " + shell_quote(kMarker) + "; exec sleep 3600"};
     const std::string build_dir = std::filesystem::path(tested_rumo()).parent_path().string();
     o.env = {{"PATH", bin_ + ":" + build_dir + ":" + (getenv("PATH") ? getenv("PATH") : "/usr/bin:/bin")},
              {"TERM", kTerm},
@@ -145,21 +145,25 @@ TEST_P(LockRecipe, OnlyTheRightPasswordShowsTheSession) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Readme, LockRecipe,
-                         ::testing::Values(LockCase{"CtrlC", {"C-c"}, {}, false},
-                                           LockCase{"BannerKey", {"x"}, {}, false}, LockCase{"Sigterm", {}, {}, false},
-                                           LockCase{"WrongPassword", {"x"}, {"guess", "Enter"}, false},
-                                           // Enter then answers the same prompt with an empty password.
-                                           LockCase{"CtrlCAtThePrompt", {"x"}, {"C-c", "Enter"}, false},
-                                           LockCase{"RightPassword", {"x"}, {kPassword, "Enter"}, true},
-                                           // The keys that run OASYS wherever COMSPEC is set end rumo here.
-                                           LockCase{"EscapeRunsNothing", {"Escape"}, {kPassword, "Enter"}, true},
-                                           LockCase{"BackspaceRunsNothing", {"BSpace"}, {}, false},
-                                           LockCase{"ArrowRunsNothing", {"Up"}, {}, false},
-                                           LockCase{"FunctionKeyRunsNothing", {"F1"}, {}, false},
-                                           // A password typed straight after the waking key reaches a prompt
-                                           // that reads what waits (Debian's vlock throws it away).
-                                           LockCase{"PasswordTypedAhead", {}, {}, true, "x" + kPassword + "\r"}),
+const LockCase kLockAttempts[] = {
+    {"CtrlC", {"C-c"}, {}, false},
+    {"BannerKey", {"x"}, {}, false},
+    {"Sigterm", {}, {}, false},
+    {"WrongPassword", {"x"}, {"guess", "Enter"}, false},
+    // Enter then answers the same prompt with an empty password.
+    {"CtrlCAtThePrompt", {"x"}, {"C-c", "Enter"}, false},
+    {"RightPassword", {"x"}, {kPassword, "Enter"}, true},
+    // The keys that run OASYS wherever COMSPEC is set end rumo here.
+    {"EscapeRunsNothing", {"Escape"}, {kPassword, "Enter"}, true},
+    {"BackspaceRunsNothing", {"BSpace"}, {}, false},
+    {"ArrowRunsNothing", {"Up"}, {}, false},
+    {"FunctionKeyRunsNothing", {"F1"}, {}, false},
+    // A password typed straight after the waking key reaches a prompt
+    // that reads what waits (Debian's vlock throws it away).
+    {"PasswordTypedAhead", {}, {}, true, "x" + kPassword + "\r"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Readme, LockRecipe, ::testing::ValuesIn(kLockAttempts),
                          [](const auto& p) { return std::string(p.param.name); });
 
 // The processes of session `session` that have not ended: their numbers
@@ -253,9 +257,12 @@ TEST_P(ClosedTerminal, EndsTheLock) {
       << names(processes_of_session(session));
 }
 
-INSTANTIATE_TEST_SUITE_P(Readme, ClosedTerminal,
-                         ::testing::Values(ClosedCase{"DuringTheAnimation", false},
-                                           ClosedCase{"AtThePasswordPrompt", true}),
+const ClosedCase kClosingMoments[] = {
+    {"DuringTheAnimation", false},
+    {"AtThePasswordPrompt", true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Readme, ClosedTerminal, ::testing::ValuesIn(kClosingMoments),
                          [](const auto& p) { return std::string(p.param.name); });
 
 }  // namespace

@@ -139,26 +139,26 @@ TEST_P(Options, WithNoTerminal) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    FirstArgument, Options,
-    ::testing::Values(
-        OptionCase{"ShortHelp", {"-h"}, Response::kAnswer, std::string(kUsageText)},
-        OptionCase{"LongHelp", {"--help"}, Response::kAnswer, std::string(kUsageText)},
-        OptionCase{"ShortVersion", {"-V"}, Response::kAnswer, std::string(kVersionText)},
-        OptionCase{"LongVersion", {"--version"}, Response::kAnswer, std::string(kVersionText)},
-        OptionCase{"HelpAndMore", {"-h", "foo"}, Response::kRefusal, refusal("unexpected argument 'foo'")},
-        OptionCase{
-            "VersionAndHelp", {"--version", "--help"}, Response::kRefusal, refusal("unexpected argument '--help'")},
-        OptionCase{"EndOfOptionsAlone", {"--"}, Response::kAnimation, ""},
-        OptionCase{"EndOfOptionsThenADash", {"--", "-x"}, Response::kAnimation, "-x"},
-        OptionCase{"LoneDash", {"-"}, Response::kRefusal, refusal("unknown option '-'")},
-        OptionCase{"ScreensaverFlagOfOthers", {"-s"}, Response::kRefusal, refusal("unknown option '-s'")},
-        OptionCase{"UnknownAndMore", {"-x", "foo"}, Response::kRefusal, refusal("unknown option '-x'")},
-        OptionCase{"CommandWithADashLater", {"ls", "-l"}, Response::kAnimation, "ls -l"},
-        OptionCase{"MouseAlone", {"--mouse"}, Response::kAnimation, ""},
-        OptionCase{"MouseThenEndOfOptionsThenADash", {"-m", "--", "-x"}, Response::kAnimation, "-x"},
-        OptionCase{"MouseThenHelp", {"--mouse", "-h"}, Response::kRefusal, refusal("unexpected option '-h'")}),
-    [](const auto& p) { return std::string(p.param.name); });
+const OptionCase kFirstArguments[] = {
+    {"ShortHelp", {"-h"}, Response::kAnswer, std::string(kUsageText)},
+    {"LongHelp", {"--help"}, Response::kAnswer, std::string(kUsageText)},
+    {"ShortVersion", {"-V"}, Response::kAnswer, std::string(kVersionText)},
+    {"LongVersion", {"--version"}, Response::kAnswer, std::string(kVersionText)},
+    {"HelpAndMore", {"-h", "foo"}, Response::kRefusal, refusal("unexpected argument 'foo'")},
+    {"VersionAndHelp", {"--version", "--help"}, Response::kRefusal, refusal("unexpected argument '--help'")},
+    {"EndOfOptionsAlone", {"--"}, Response::kAnimation, ""},
+    {"EndOfOptionsThenADash", {"--", "-x"}, Response::kAnimation, "-x"},
+    {"LoneDash", {"-"}, Response::kRefusal, refusal("unknown option '-'")},
+    {"ScreensaverFlagOfOthers", {"-s"}, Response::kRefusal, refusal("unknown option '-s'")},
+    {"UnknownAndMore", {"-x", "foo"}, Response::kRefusal, refusal("unknown option '-x'")},
+    {"CommandWithADashLater", {"ls", "-l"}, Response::kAnimation, "ls -l"},
+    {"MouseAlone", {"--mouse"}, Response::kAnimation, ""},
+    {"MouseThenEndOfOptionsThenADash", {"-m", "--", "-x"}, Response::kAnimation, "-x"},
+    {"MouseThenHelp", {"--mouse", "-h"}, Response::kRefusal, refusal("unexpected option '-h'")},
+};
+
+INSTANTIATE_TEST_SUITE_P(FirstArgument, Options, ::testing::ValuesIn(kFirstArguments),
+                         [](const auto& p) { return std::string(p.param.name); });
 
 struct AnswerWriteCase {
   const char* name;
@@ -207,14 +207,15 @@ TEST_P(AnswerWrites, AFailureIsToldOnStandardErrorAndAGoneReaderEndsSilently) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    StandardOutput, AnswerWrites,
-    ::testing::Values(AnswerWriteCase{"Closed", closed, "rumo: write error: Bad file descriptor\r\n", 1},
-                      AnswerWriteCase{"Full", full, "rumo: write error: No space left on device\r\n", 1},
-                      AnswerWriteCase{"PipeWithNoReader", pipe_with_no_reader, "", 128 + SIGPIPE},
-                      AnswerWriteCase{"PipeWithNoReaderSigpipeIgnored", pipe_with_no_reader_and_sigpipe_ignored, "",
-                                      128 + SIGPIPE}),
-    [](const auto& p) { return std::string(p.param.name); });
+const AnswerWriteCase kStandardOutputs[] = {
+    {"Closed", closed, "rumo: write error: Bad file descriptor\r\n", 1},
+    {"Full", full, "rumo: write error: No space left on device\r\n", 1},
+    {"PipeWithNoReader", pipe_with_no_reader, "", 128 + SIGPIPE},
+    {"PipeWithNoReaderSigpipeIgnored", pipe_with_no_reader_and_sigpipe_ignored, "", 128 + SIGPIPE},
+};
+
+INSTANTIATE_TEST_SUITE_P(StandardOutput, AnswerWrites, ::testing::ValuesIn(kStandardOutputs),
+                         [](const auto& p) { return std::string(p.param.name); });
 
 }  // namespace
 }  // namespace rumo::testing

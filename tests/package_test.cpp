@@ -155,8 +155,10 @@ TEST_F(Package, UnpackedDocumentsAreTheReadmeAndBothChangelogs) {
 TEST_F(Package, UnpackedManualPageGivesTheMessageInEveryLocale) {
   unpack();
   const std::string meaning = "(in English: there is no environment variable \"COMSPEC\")";
-  for (const auto& [locale, message] :
-       {std::pair{"C", "a message in Japanese"}, std::pair{"C.UTF-8", "環境変数\"COMSPEC\"が有りません。"}}) {
+  for (const auto& [locale, message] : {
+           std::pair{"C", "a message in Japanese"},
+           std::pair{"C.UTF-8", "環境変数\"COMSPEC\"が有りません。"},
+       }) {
     const ShellResult page = run_shell_with_errors(std::string("LC_ALL=") + locale + " MANWIDTH=200 man -l " +
                                                    shell_quote(root_ + "/usr/share/man/man1/rumo.1.gz"));
     EXPECT_EQ(page.status, 0) << locale;
@@ -211,8 +213,11 @@ TEST_F(Package, FileTimesAreTheLatestChangelogEntrys) {
   const std::string expected = epoch != nullptr ? epoch : changelog_field("Timestamp");
   ASSERT_NE(expected, "");
   unpack();
-  for (const char* file : {"/usr/bin/rumo", "/usr/share/man/man1/rumo.1.gz", "/usr/share/doc/rumo/copyright",
-                           "/usr/share/doc/rumo/changelog.Debian.gz", "/usr/share/doc/rumo/changelog.gz",
+  for (const char* file : {"/usr/bin/rumo",
+                           "/usr/share/man/man1/rumo.1.gz",
+                           "/usr/share/doc/rumo/copyright",
+                           "/usr/share/doc/rumo/changelog.Debian.gz",
+                           "/usr/share/doc/rumo/changelog.gz",
                            "/usr/share/doc/rumo/README.md.gz"}) {
     struct stat unpacked = {};
     ASSERT_EQ(stat((root_ + file).c_str(), &unpacked), 0) << file;
@@ -283,8 +288,8 @@ TEST_F(PackageSources, CopyrightFileHoldsTheCopyrightAndTermsOfLICENSE) {
   for (++line; line != copyright_.end() && line->starts_with(" "); ++line) {
     terms.push_back(*line == " ." ? "" : line->substr(1));
   }
-  const auto first_term = std::find_if(license_.begin(), license_.end(),
-                                       [](const std::string& text) { return text.starts_with("Permission "); });
+  const auto first_term = std::find_if(
+      license_.begin(), license_.end(), [](const std::string& text) { return text.starts_with("Permission "); });
   ASSERT_NE(first_term, license_.end());
   EXPECT_EQ(terms, std::vector<std::string>(first_term, license_.end()));
 }
@@ -312,9 +317,9 @@ TEST_F(PackageSources, EveryVersionIsTheOneOfCMakeLists) {
   // Every version named in the manual, its header's included, and every
   // file name of a package or a tarball in the README and the guide:
   // rumo_1.01-1_amd64.deb, rumo_1.01.orig.tar.xz.
-  for (const auto& [file, named] :
-       {std::pair{"/doc/rumo.1", "rumo ([0-9]+\\.[0-9]+)"}, std::pair{"/README.md", "rumo_([0-9.]+)[-.]"},
-        std::pair{"/doc/hacking.md", "rumo_([0-9.]+)[-.]"}}) {
+  for (const auto& [file, named] : {std::pair{"/doc/rumo.1", "rumo ([0-9]+\\.[0-9]+)"},
+                                    std::pair{"/README.md", "rumo_([0-9.]+)[-.]"},
+                                    std::pair{"/doc/hacking.md", "rumo_([0-9.]+)[-.]"}}) {
     const std::string text = read_file(kSource + file);
     const std::regex name(named);
     int names = 0;

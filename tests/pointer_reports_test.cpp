@@ -153,8 +153,10 @@ TEST(Pointer, AReportIsOneKeyOnlyWithTheOption) {
     std::vector<std::string> args;
     std::string keys;
   };
-  for (const Case& c :
-       {Case{kMouse, pointer_key + pointer_key + pointer_key + "[113]"}, Case{{}, "[27][27][27][32][35][33][113]"}}) {
+  for (const Case& c : {
+           Case{kMouse, pointer_key + pointer_key + pointer_key + "[113]"},
+           Case{{}, "[27][27][27][32][35][33][113]"},
+       }) {
     ChildOptions options;
     options.args = c.args;
     PtyChild child(echo_keys_until_q, options);

@@ -125,8 +125,13 @@ TEST_P(DoubleByteWidth, EveryCharacterOfTheSceneCoversTwoColumns) {
   EXPECT_NE(out.find(expected, cleanup), std::string::npos);
 }
 
-INSTANTIATE_TEST_SUITE_P(Answers, DoubleByteWidth,
-                         ::testing::Values(WidthCase{"One", 1}, WidthCase{"Two", 2}, WidthCase{"None", 0}),
+const WidthCase kWidthAnswers[] = {
+    {"One", 1},
+    {"Two", 2},
+    {"None", 0},
+};
+
+INSTANTIATE_TEST_SUITE_P(Answers, DoubleByteWidth, ::testing::ValuesIn(kWidthAnswers),
                          [](const auto& p) { return std::string(p.param.name); });
 
 TEST(RealPlatform, WithoutAnAnswerTheLibraryWidthPadsOnlyNarrowCharacters) {

@@ -141,23 +141,24 @@ TEST_P(RecordedStreams, OutputWithNoTerminalIsTheSharedRecording) {
   expect_recorded(kSharedStreams + "/" + GetParam().file);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Streams, RecordedStreams,
-    ::testing::Values(
-        RecordedStream{"TwoPassesInUtf8", "C.UTF-8.bin.gz", "C.UTF-8", std::nullopt, {}, std::nullopt},
-        RecordedStream{"TwoPassesInShiftJis", "ja_JP.SJIS.bin.gz", "ja_JP.SJIS", std::nullopt, {}, std::nullopt},
-        RecordedStream{"TwoPassesInEucJp", "ja_JP.eucJP.bin.gz", "ja_JP.eucJP", std::nullopt, {}, std::nullopt},
-        RecordedStream{"BannerKey", "banner-key.bin.gz", "C.UTF-8", "x", {}, 0},
-        RecordedStream{"EscapeThenKey",
-                       "escape-then-key.bin.gz",
-                       "C.UTF-8",
-                       "\x1b"
-                       "x",
-                       {},
-                       0},
-        RecordedStream{"KeyRunsCommandLine", "key-runs-command-line.bin.gz", "C.UTF-8", "a", {"true"}, std::nullopt},
-        RecordedStream{"CtrlC", "ctrl-c.bin.gz", "C.UTF-8", "\x03", {}, 0}),
-    [](const auto& p) { return std::string(p.param.name); });
+const RecordedStream kRecordedStreams[] = {
+    {"TwoPassesInUtf8", "C.UTF-8.bin.gz", "C.UTF-8", std::nullopt, {}, std::nullopt},
+    {"TwoPassesInShiftJis", "ja_JP.SJIS.bin.gz", "ja_JP.SJIS", std::nullopt, {}, std::nullopt},
+    {"TwoPassesInEucJp", "ja_JP.eucJP.bin.gz", "ja_JP.eucJP", std::nullopt, {}, std::nullopt},
+    {"BannerKey", "banner-key.bin.gz", "C.UTF-8", "x", {}, 0},
+    {"EscapeThenKey",
+     "escape-then-key.bin.gz",
+     "C.UTF-8",
+     "\x1b"
+     "x",
+     {},
+     0},
+    {"KeyRunsCommandLine", "key-runs-command-line.bin.gz", "C.UTF-8", "a", {"true"}, std::nullopt},
+    {"CtrlC", "ctrl-c.bin.gz", "C.UTF-8", "\x03", {}, 0},
+};
+
+INSTANTIATE_TEST_SUITE_P(Streams, RecordedStreams, ::testing::ValuesIn(kRecordedStreams),
+                         [](const auto& p) { return std::string(p.param.name); });
 
 }  // namespace
 }  // namespace rumo::testing

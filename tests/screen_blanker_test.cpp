@@ -185,9 +185,12 @@ TEST_P(ScreenBlankerRecipe, ShowsTheSceneUntilAKeyBringsTheWindowBack) {
   EXPECT_TRUE(shows_long_line_wrapped(outside)) << joined(outside);
 }
 
-INSTANTIATE_TEST_SUITE_P(Readme, ScreenBlankerRecipe,
-                         ::testing::Values(BlankerCase{"AsItStands", nullptr},
-                                           BlankerCase{"WidthTold", "blankerprg env RUMO_AMBIGUOUS_WIDTH=1 rumo"}),
+const BlankerCase kBlankerRecipes[] = {
+    {"AsItStands", nullptr},
+    {"WidthTold", "blankerprg env RUMO_AMBIGUOUS_WIDTH=1 rumo"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Readme, ScreenBlankerRecipe, ::testing::ValuesIn(kBlankerRecipes),
                          [](const auto& p) { return std::string(p.param.name); });
 
 // The manual page gives the same recipe, line for line.

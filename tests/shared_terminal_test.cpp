@@ -86,12 +86,14 @@ void stop_background_foreground(const TmuxSession& session) {
 
 void kill_outright(const TmuxSession& session) { session.signal_rumo(SIGKILL); }
 
-INSTANTIATE_TEST_SUITE_P(Triggers, DescriptionFlags,
-                         ::testing::Values(FlagsCase{"StrayContinue", false, "", stray_continue, 0},
-                                           FlagsCase{"StopAndContinue", false, "", stop_and_continue, 0},
-                                           FlagsCase{"StopBackgroundForeground", true, "</dev/null",
-                                                     stop_background_foreground, 128 + SIGTERM},
-                                           FlagsCase{"Sigkill", false, "", kill_outright, 128 + SIGKILL}),
+const FlagsCase kFlagTriggers[] = {
+    {"StrayContinue", false, "", stray_continue, 0},
+    {"StopAndContinue", false, "", stop_and_continue, 0},
+    {"StopBackgroundForeground", true, "</dev/null", stop_background_foreground, 128 + SIGTERM},
+    {"Sigkill", false, "", kill_outright, 128 + SIGKILL},
+};
+
+INSTANTIATE_TEST_SUITE_P(Triggers, DescriptionFlags, ::testing::ValuesIn(kFlagTriggers),
                          [](const auto& p) { return std::string(p.param.name); });
 
 // The job starts writing once rumo has drawn its scene.
@@ -146,27 +148,34 @@ void redirect(int fd, const char* path, int flags) {
   close(opened);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Startups, TerminalNames,
-    ::testing::Combine(
-        ::testing::Values(
-            NameCase{"PipedStdout",
-                     [](const std::string&) {
-                       int fds[2];
-                       if (pipe(fds) != 0) _exit(98);
-                       dup2(fds[1], STDOUT_FILENO);
-                       close(fds[0]);
-                       close(fds[1]);
-                     }},
-            NameCase{
-                "StdoutToAFile",
-                [](const std::string& dir) { redirect(STDOUT_FILENO, (dir + "/out").c_str(), O_WRONLY | O_CREAT); }},
-            NameCase{"ClosedStdout", [](const std::string&) { close(STDOUT_FILENO); }},
-            NameCase{"StdoutAsDevTty", [](const std::string&) { redirect(STDOUT_FILENO, "/dev/tty", O_WRONLY); }},
-            NameCase{"StdinAsDevTty", [](const std::string&) { redirect(STDIN_FILENO, "/dev/tty", O_RDONLY); }},
-            NameCase{"StdinWriteOnlyDevTty", [](const std::string&) { redirect(STDIN_FILENO, "/dev/tty", O_WRONLY); }}),
-        ::testing::Values(KeyCase{"CtrlC", "\x03"}, KeyCase{"CtrlZ", "\x1a"}, KeyCase{"CtrlBackslash", "\x1c"})),
-    [](const auto& p) { return std::string(std::get<0>(p.param).name) + std::get<1>(p.param).name; });
+const NameCase kTerminalNames[] = {
+    {"PipedStdout",
+     [](const std::string&) {
+       int fds[2];
+       if (pipe(fds) != 0) _exit(98);
+       dup2(fds[1], STDOUT_FILENO);
+       close(fds[0]);
+       close(fds[1]);
+     }},
+    {"StdoutToAFile",
+     [](const std::string& dir) { redirect(STDOUT_FILENO, (dir + "/out").c_str(), O_WRONLY | O_CREAT); }},
+    {"ClosedStdout", [](const std::string&) { close(STDOUT_FILENO); }},
+    {"StdoutAsDevTty", [](const std::string&) { redirect(STDOUT_FILENO, "/dev/tty", O_WRONLY); }},
+    {"StdinAsDevTty", [](const std::string&) { redirect(STDIN_FILENO, "/dev/tty", O_RDONLY); }},
+    {"StdinWriteOnlyDevTty", [](const std::string&) { redirect(STDIN_FILENO, "/dev/tty", O_WRONLY); }},
+};
+
+const KeyCase kSignalKeys[] = {
+    {"CtrlC", "\x03"},
+    {"CtrlZ", "\x1a"},
+    {"CtrlBackslash", "\x1c"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Startups, TerminalNames,
+                         ::testing::Combine(::testing::ValuesIn(kTerminalNames), ::testing::ValuesIn(kSignalKeys)),
+                         [](const auto& p) {
+                           return std::string(std::get<0>(p.param).name) + std::get<1>(p.param).name;
+                         });
 
 // --- job control ----------------------------------------------------------
 
@@ -239,10 +248,14 @@ TEST_P(CommandStops, StopRumoWithItAndFgContinuesBoth) {
   EXPECT_EQ(session.wait_for_exit(), 128 + SIGTERM);
 }
 
-INSTANTIATE_TEST_SUITE_P(Paths, CommandStops,
-                         ::testing::Values(StopCase{"CtrlZ", true, false}, StopCase{"ByItself", true, true},
-                                           StopCase{"CtrlZWithoutProcessDescriptors", false, false},
-                                           StopCase{"ByItselfWithoutProcessDescriptors", false, true}),
+const StopCase kCommandStops[] = {
+    {"CtrlZ", true, false},
+    {"ByItself", true, true},
+    {"CtrlZWithoutProcessDescriptors", false, false},
+    {"ByItselfWithoutProcessDescriptors", false, true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Paths, CommandStops, ::testing::ValuesIn(kCommandStops),
                          [](const auto& p) { return std::string(p.param.name); });
 
 // rumo run from an interactive shell, alone, in a pipeline or under a
@@ -285,16 +298,14 @@ TEST_P(ShellJobs, CtrlZDuringACommandStopsTheJobAndFgBringsItBack) {
   session.signal_rumo(SIGTERM);
 }
 
-INSTANTIATE_TEST_SUITE_P(Jobs, ShellJobs,
-                         ::testing::Values(ShellJobCase{"Alone", [](const std::string& rumo) { return rumo; }},
-                                           // The console's sequences, on standard output, go to the log.
-                                           ShellJobCase{
-                                               "InAPipeline",
-                                               [](const std::string& rumo) { return rumo + " | tee log >/dev/null"; }},
-                                           ShellJobCase{"UnderAWrapper",
-                                                        [](const std::string& rumo) {
-                                                          return "sh -c " + shell_quote(rumo + "; echo done");
-                                                        }}),
+const ShellJobCase kShellJobs[] = {
+    {"Alone", [](const std::string& rumo) { return rumo; }},
+    // The console's sequences, on standard output, go to the log.
+    {"InAPipeline", [](const std::string& rumo) { return rumo + " | tee log >/dev/null"; }},
+    {"UnderAWrapper", [](const std::string& rumo) { return "sh -c " + shell_quote(rumo + "; echo done"); }},
+};
+
+INSTANTIATE_TEST_SUITE_P(Jobs, ShellJobs, ::testing::ValuesIn(kShellJobs),
                          [](const auto& p) { return std::string(p.param.name); });
 
 // After a command, which had the terminal's foreground, rumo takes it back
@@ -346,10 +357,12 @@ TEST_P(UnstoppableRumo, ContinuesACommandThatStopsItself) {
   EXPECT_EQ(session.wait_for_exit(), 128 + SIGTERM);
 }
 
-INSTANTIATE_TEST_SUITE_P(Paths, UnstoppableRumo,
-                         ::testing::Values(UnstoppableCase{"SigtstpIgnored", true,
-                                                           "sh -c 'trap \"\" TSTP; exec \"$@\"' sh"},
-                                           UnstoppableCase{"OrphanedGroup", false, ""}),
+const UnstoppableCase kUnstoppablePaths[] = {
+    {"SigtstpIgnored", true, "sh -c 'trap \"\" TSTP; exec \"$@\"' sh"},
+    {"OrphanedGroup", false, ""},
+};
+
+INSTANTIATE_TEST_SUITE_P(Paths, UnstoppableRumo, ::testing::ValuesIn(kUnstoppablePaths),
                          [](const auto& p) { return std::string(p.param.name); });
 
 // A stop of rumo that comes from outside during a command stops the
@@ -495,14 +508,18 @@ TEST_P(PassedOn, EndsTheCommandAndThenRumo) {
       << ::testing::PrintToString(rumo_->output().substr(before));
 }
 
-INSTANTIATE_TEST_SUITE_P(Signals, PassedOn,
-                         ::testing::Values(PassedOnCase{"Sigterm", SIGTERM, true}, PassedOnCase{"Sighup", SIGHUP, true},
-                                           PassedOnCase{"SigtermWithoutProcessDescriptors", SIGTERM, false},
-                                           PassedOnCase{"Sigusr1", SIGUSR1, true},
-                                           PassedOnCase{"Sigalrm", SIGALRM, true},
-                                           PassedOnCase{"RealTime", SIGRTMIN + 1, true},
-                                           // A crash signal, sent from outside.
-                                           PassedOnCase{"Sigsegv", SIGSEGV, true}),
+const PassedOnCase kPassedOnSignals[] = {
+    {"Sigterm", SIGTERM, true},
+    {"Sighup", SIGHUP, true},
+    {"SigtermWithoutProcessDescriptors", SIGTERM, false},
+    {"Sigusr1", SIGUSR1, true},
+    {"Sigalrm", SIGALRM, true},
+    {"RealTime", SIGRTMIN + 1, true},
+    // A crash signal, sent from outside.
+    {"Sigsegv", SIGSEGV, true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Signals, PassedOn, ::testing::ValuesIn(kPassedOnSignals),
                          [](const auto& p) { return std::string(p.param.name); });
 
 // Ignored while a command runs, as a shell ignores it while its command
@@ -549,9 +566,12 @@ TEST_P(LateAnswers, AreNeverLeftForTheShell) {
   EXPECT_TRUE(same_settings(rumo.settings(), rumo.settings_before()));
 }
 
-INSTANTIATE_TEST_SUITE_P(Ends, LateAnswers,
-                         ::testing::Values(LateAnswerCase{"WhileAwaited", false},
-                                           LateAnswerCase{"StoppedThenEnded", true}),
+const LateAnswerCase kLateAnswers[] = {
+    {"WhileAwaited", false},
+    {"StoppedThenEnded", true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Ends, LateAnswers, ::testing::ValuesIn(kLateAnswers),
                          [](const auto& p) { return std::string(p.param.name); });
 
 TEST(FirstMoments, AnInterruptDuringTheWidthProbeEndsRumo) {

@@ -93,11 +93,14 @@ TEST_P(CrashWhileGivingBack, FinishesTheGiveBackAndWritesNothingTwice) {
   EXPECT_TRUE(same_settings(child.settings(), child.settings_before()));
 }
 
-INSTANTIATE_TEST_SUITE_P(Steps, CrashWhileGivingBack,
-                         ::testing::Values(CrashCase{"AfterThePromptLine", &crash_after<GiveBackStep::kPromptLine>},
-                                           CrashCase{"AfterTheCursor", &crash_after<GiveBackStep::kCursorShown>},
-                                           CrashCase{"AfterTheUserScreen", &crash_after<GiveBackStep::kUserScreen>},
-                                           CrashCase{"AfterTheSettings", &crash_after<GiveBackStep::kSettings>}),
+const CrashCase kGiveBackSteps[] = {
+    {"AfterThePromptLine", &crash_after<GiveBackStep::kPromptLine>},
+    {"AfterTheCursor", &crash_after<GiveBackStep::kCursorShown>},
+    {"AfterTheUserScreen", &crash_after<GiveBackStep::kUserScreen>},
+    {"AfterTheSettings", &crash_after<GiveBackStep::kSettings>},
+};
+
+INSTANTIATE_TEST_SUITE_P(Steps, CrashWhileGivingBack, ::testing::ValuesIn(kGiveBackSteps),
                          [](const auto& p) { return std::string(p.param.name); });
 
 // A crash after the first write to the screen, before the program has

@@ -64,7 +64,10 @@ TEST(Terminal, LaunchDrawsStarsAndStripsBeforeTheClockAndTheRider) {
 }
 
 TEST(Terminal, HelpAndVersionWriteTheirTextAndTouchNothingElse) {
-  for (const auto& [option, text] : {std::pair{"--help", kUsageText}, std::pair{"--version", kVersionText}}) {
+  for (const auto& [option, text] : {
+           std::pair{"--help", kUsageText},
+           std::pair{"--version", kVersionText},
+       }) {
     ChildOptions options;
     options.args = {option};
     PtyChild rumo(tested_rumo(), options);
@@ -155,13 +158,15 @@ TEST_P(LocaleBytes, TextsReachTheTerminalInItsEncoding) {
   EXPECT_TRUE(ends_by_sigterm(rumo));
 }
 
-INSTANTIATE_TEST_SUITE_P(Encodings, LocaleBytes,
-                         ::testing::Values(LocaleCase{"ShiftJis", "ja_JP.SJIS", "\x81\x99 \x81\x64", "\xDB.O"},
-                                           LocaleCase{"EucJp", "ja_JP.eucJP", "\xA1\xF9 \xA1\xC5", "\x8E\xDB.O"},
-                                           // No width answer comes from a bare pty, so the C library's widths
-                                           // hold: both characters are drawn one column wide and padded.
-                                           LocaleCase{"CLocaleAsUtf8", "C", "\xE2\x98\x86  \xE2\x80\xA5 ",
-                                                      "\xEF\xBE\x9B.O"}),
+const LocaleCase kLocales[] = {
+    {"ShiftJis", "ja_JP.SJIS", "\x81\x99 \x81\x64", "\xDB.O"},
+    {"EucJp", "ja_JP.eucJP", "\xA1\xF9 \xA1\xC5", "\x8E\xDB.O"},
+    // No width answer comes from a bare pty, so the C library's widths
+    // hold: both characters are drawn one column wide and padded.
+    {"CLocaleAsUtf8", "C", "\xE2\x98\x86  \xE2\x80\xA5 ", "\xEF\xBE\x9B.O"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Encodings, LocaleBytes, ::testing::ValuesIn(kLocales),
                          [](const auto& p) { return std::string(p.param.name); });
 
 // Told the width of an ambiguous-width character, as GNU screen's blanker
@@ -214,7 +219,16 @@ TEST_P(BadAmbiguousWidth, IsRefusedBeforeTheTerminalIsTouched) {
   EXPECT_TRUE(same_settings(rumo.settings(), rumo.settings_before()));
 }
 
-INSTANTIATE_TEST_SUITE_P(Values, BadAmbiguousWidth, ::testing::Values("0", "3", "", "one", "1 ", "\x1b[2J"),
+const std::string kBadAmbiguousWidths[] = {
+    "0",
+    "3",
+    "",
+    "one",
+    "1 ",
+    "\x1b[2J",
+};
+
+INSTANTIATE_TEST_SUITE_P(Values, BadAmbiguousWidth, ::testing::ValuesIn(kBadAmbiguousWidths),
                          [](const auto& p) { return "Case" + std::to_string(p.index); });
 
 }  // namespace

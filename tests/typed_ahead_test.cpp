@@ -115,10 +115,13 @@ TEST_P(TypedAheadOn, TheCommandLineReadsWhatFollowedTheKeyThatRanIt) {
   EXPECT_TRUE(killed_by(rumo.wait_exit(), SIGTERM));
 }
 
-INSTANTIATE_TEST_SUITE_P(Probes, TypedAheadOn,
-                         ::testing::Values(ProbeCase{"AnsweredAtOnce", 2, 0},
-                                           // A serial console, a recorder, a terminal inside an editor.
-                                           ProbeCase{"NeverAnswered", 0, kPastTheAnswers}),
+const ProbeCase kProbes[] = {
+    {"AnsweredAtOnce", 2, 0},
+    // A serial console, a recorder, a terminal inside an editor.
+    {"NeverAnswered", 0, kPastTheAnswers},
+};
+
+INSTANTIATE_TEST_SUITE_P(Probes, TypedAheadOn, ::testing::ValuesIn(kProbes),
                          [](const auto& p) { return std::string(p.param.name); });
 
 TEST_F(TypedAhead, ALetterAfterACursorKeyActsOnceOasysHasEnded) {

@@ -73,9 +73,13 @@ TEST_P(WindowSizes, ShowThePictureWholeInTheirMiddleOrWhatFitsAtTheTopLeft) {
   EXPECT_EQ(session.wait_for_exit(), 128 + SIGTERM);
 }
 
-INSTANTIATE_TEST_SUITE_P(Windows, WindowSizes,
-                         ::testing::Values(WindowCase{"Larger", 120, 40, 8, 21}, WindowCase{"Wider", 100, 30, 3, 11},
-                                           WindowCase{"Smaller", 79, 24, 1, 1}),
+const WindowCase kWindowSizes[] = {
+    {"Larger", 120, 40, 8, 21},
+    {"Wider", 100, 30, 3, 11},
+    {"Smaller", 79, 24, 1, 1},
+};
+
+INSTANTIATE_TEST_SUITE_P(Windows, WindowSizes, ::testing::ValuesIn(kWindowSizes),
                          [](const auto& p) { return std::string(p.param.name); });
 
 TEST(Resizes, MoveThePictureWholeEachTime) {
@@ -132,9 +136,12 @@ TEST_P(StoppedResizes, AreFoundWhenTheJobIsContinued) {
   EXPECT_EQ(session.wait_for_exit(), 128 + SIGTERM);
 }
 
-INSTANTIATE_TEST_SUITE_P(Windows, StoppedResizes,
-                         ::testing::Values(UnheardResize{"Shrunk", 120, 40, 80, 25},
-                                           UnheardResize{"Grown", 80, 25, 120, 40}),
+const UnheardResize kUnheardResizes[] = {
+    {"Shrunk", 120, 40, 80, 25},
+    {"Grown", 80, 25, 120, 40},
+};
+
+INSTANTIATE_TEST_SUITE_P(Windows, StoppedResizes, ::testing::ValuesIn(kUnheardResizes),
                          [](const auto& p) { return std::string(p.param.name); });
 
 // An interactive shell run as OASYS takes the terminal's foreground, and

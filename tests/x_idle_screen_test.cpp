@@ -52,8 +52,8 @@ const std::string kStarsMeasured = "☆ ‥";
 // there before the xterm opens, and a key ends rumo.
 const std::vector<std::string> kPointerOnXterm = {"xdotool", "mousemove", "40", "40"};
 const std::vector<std::string> kXtermShown = {"xdotool", "search", "--onlyvisible", "--class", "^XTerm$"};
-const std::vector<std::string> kXtermGeometry = {"xdotool", "search",  "--onlyvisible",
-                                                 "--class", "^XTerm$", "getwindowgeometry"};
+const std::vector<std::string> kXtermGeometry = {
+    "xdotool", "search", "--onlyvisible", "--class", "^XTerm$", "getwindowgeometry"};
 constexpr int kXtermColumns = 80;
 constexpr int kXtermRows = 24;
 // A cell of a monospaced font for text is about half as wide as it is high;
@@ -119,10 +119,12 @@ class XIdleScreen : public ::testing::TestWithParam<IdleForm> {
                             << shell_quote(root_) << "/xterm-$n.log \"$@\"\n";
     chmod(stand_in.c_str(), 0755);
     const std::string build_dir = std::filesystem::path(tested_rumo()).parent_path().string();
-    x_ = std::make_unique<XSession>(
-        std::vector<std::string>{"PATH=" + bin_ + ":" + build_dir + ":" + path, "HOME=" + home_, "LANG=C.UTF-8",
-                                 "LC_ALL=C.UTF-8", "RUMO_TICKS_PER_SECOND=2"},
-        root_ + "/Xvfb.log");
+    x_ = std::make_unique<XSession>(std::vector<std::string>{"PATH=" + bin_ + ":" + build_dir + ":" + path,
+                                                             "HOME=" + home_,
+                                                             "LANG=C.UTF-8",
+                                                             "LC_ALL=C.UTF-8",
+                                                             "RUMO_TICKS_PER_SECOND=2"},
+                                    root_ + "/Xvfb.log");
   }
 
   std::string xterm_log(int start) const { return read_file(root_ + "/xterm-" + std::to_string(start) + ".log"); }
@@ -177,9 +179,12 @@ TEST_P(XIdleScreen, EachActivationStartsRumoAndAKeyClosesIt) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Readme, XIdleScreen,
-                         ::testing::Values(IdleForm{"Xautolock", "xautolock ", {"xautolock", "-locknow"}, false},
-                                           IdleForm{"XssLock", "xss-lock ", {"xset", "s", "activate"}, true}),
+const IdleForm kIdleForms[] = {
+    {"Xautolock", "xautolock ", {"xautolock", "-locknow"}, false},
+    {"XssLock", "xss-lock ", {"xset", "s", "activate"}, true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Readme, XIdleScreen, ::testing::ValuesIn(kIdleForms),
                          [](const auto& p) { return std::string(p.param.name); });
 
 }  // namespace

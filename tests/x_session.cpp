@@ -27,7 +27,8 @@ XSession::XSession(std::vector<std::string> env, const std::string& server_log) 
   if (pipe2(number, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
   programs_.start(
       {"Xvfb", "-displayfd", std::to_string(number[1]), "-nolisten", "tcp", "-noreset", "-screen", "0", kScreen},
-      server_log, number[1]);
+      server_log,
+      number[1]);
   close(number[1]);
   // The server writes the number, and a line end, once it takes clients.
   std::string said;

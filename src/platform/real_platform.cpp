@@ -184,8 +184,12 @@ void RealPlatform::run_interpreter(const char* interpreter, SjisText command) {
   allow_timer_slack_ns(0);
   pid_t group = -1;
   {
-    RunningCommand child(interpreter, std::string(command), signals_.child_defaults(), signals_.start_mask(),
-                         foreground, process_descriptors_);
+    RunningCommand child(interpreter,
+                         std::string(command),
+                         signals_.child_defaults(),
+                         signals_.start_mask(),
+                         foreground,
+                         process_descriptors_);
     command_ = &child;
     wait_for_command(child);
     group = child.group();

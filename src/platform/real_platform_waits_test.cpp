@@ -161,9 +161,12 @@ TEST_P(EscapeWindow, TheRestOfASequenceCountsWithinTenMillisecondsOfTheEscape) {
   EXPECT_EQ(keys, GetParam().keys);
 }
 
-INSTANTIATE_TEST_SUITE_P(Arrivals, EscapeWindow,
-                         ::testing::Values(EscapeCase{"CursorKeySplitOnTheWay", 5 * kNsPerMs, {kEscapeKey}},
-                                           EscapeCase{"EscapeAloneThenTwoKeys", 15 * kNsPerMs, {kEscapeKey, '[', 'A'}}),
+const EscapeCase kEscapeArrivals[] = {
+    {"CursorKeySplitOnTheWay", 5 * kNsPerMs, {kEscapeKey}},
+    {"EscapeAloneThenTwoKeys", 15 * kNsPerMs, {kEscapeKey, '[', 'A'}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Arrivals, EscapeWindow, ::testing::ValuesIn(kEscapeArrivals),
                          [](const auto& p) { return std::string(p.param.name); });
 
 // A tick that changed the screen waits for its turn to send it, watching
@@ -224,12 +227,15 @@ TEST_P(RunAhead, TicksThatChangeNothingBeginAtOnceAndReadTheClockAsOfTheirTurn) 
   EXPECT_EQ(begun_later, ticks - at_once);
 }
 
-INSTANTIATE_TEST_SUITE_P(Ticks, RunAhead,
-                         ::testing::Values(RunAheadCase{"NothingDrawn", false, ScriptedClock::kDefaultWall},
-                                           // The first form changes the screen; the forms after it do not.
-                                           RunAheadCase{"TwinkleRewrites", true, ScriptedClock::kDefaultWall},
-                                           // 1969-12-31 23:59:59.25, whose second is a negative count.
-                                           RunAheadCase{"WallClockBefore1970", false, {-1, 250'000'000}}),
+const RunAheadCase kRunAheadTicks[] = {
+    {"NothingDrawn", false, ScriptedClock::kDefaultWall},
+    // The first form changes the screen; the forms after it do not.
+    {"TwinkleRewrites", true, ScriptedClock::kDefaultWall},
+    // 1969-12-31 23:59:59.25, whose second is a negative count.
+    {"WallClockBefore1970", false, {-1, 250'000'000}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Ticks, RunAhead, ::testing::ValuesIn(kRunAheadTicks),
                          [](const auto& p) { return std::string(p.param.name); });
 
 TEST(Waits, WhatChangesTheScreenGoesOutWhenItsTickWasDueNotEarlier) {
@@ -331,9 +337,12 @@ TEST_P(WallClockSteps, TheNextFrameShowsTheNewTimeWithinAPeriod) {
   ADD_FAILURE() << "nothing went out after the step";
 }
 
-INSTANTIATE_TEST_SUITE_P(Steps, WallClockSteps,
-                         ::testing::Values(StepCase{"AnHourSet", 3600 * kNsPerSecond},
-                                           StepCase{"MinutesOfASuspend", 7 * 60 * kNsPerSecond}),
+const StepCase kWallClockSteps[] = {
+    {"AnHourSet", 3600 * kNsPerSecond},
+    {"MinutesOfASuspend", 7 * 60 * kNsPerSecond},
+};
+
+INSTANTIATE_TEST_SUITE_P(Steps, WallClockSteps, ::testing::ValuesIn(kWallClockSteps),
                          [](const auto& p) { return std::string(p.param.name); });
 
 // A window of one row shows only the clock line; what the ticks draw below
@@ -506,11 +515,13 @@ TEST_P(PointerEndOnTheWayOut, TakesOutWhatCameBeforeTheAnswer) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Terminals, PointerEndOnTheWayOut,
-                         ::testing::Values(PointerEndCase{"AnsweringAfter50Ms", true, 50 * kNsPerMs, 50 * kNsPerMs},
-                                           PointerEndCase{"NeverAnswering", true, kNoDeadline,
-                                                          kWayOutNs - kGiveBackShareNs},
-                                           PointerEndCase{"WithoutTheOption", false, 50 * kNsPerMs, 0}),
+const PointerEndCase kPointerEnds[] = {
+    {"AnsweringAfter50Ms", true, 50 * kNsPerMs, 50 * kNsPerMs},
+    {"NeverAnswering", true, kNoDeadline, kWayOutNs - kGiveBackShareNs},
+    {"WithoutTheOption", false, 50 * kNsPerMs, 0},
+};
+
+INSTANTIATE_TEST_SUITE_P(Terminals, PointerEndOnTheWayOut, ::testing::ValuesIn(kPointerEnds),
                          [](const auto& p) { return std::string(p.param.name); });
 
 // The window resized while the picture shows, and SIGWINCH: the picture is
@@ -521,7 +532,11 @@ TEST(Waits, AResizeDrawsThePictureAgainAtItsNewPlace) {
     int row, col;
     SjisText text;
     std::string shown;  // on a terminal that gives "■" one column
-  } drawn[] = {{1, 1, "1995/4/7", "1995/4/7"}, {7, 40, "\x81\xa1", "\xE2\x96\xA0 "}, {11, 17, "~  ~", "~  ~"}};
+  } drawn[] = {
+      {1, 1, "1995/4/7", "1995/4/7"},
+      {7, 40, "\x81\xa1", "\xE2\x96\xA0 "},
+      {11, 17, "~  ~", "~  ~"},
+  };
   std::string sent;
   {
     ScriptedClock clock;
@@ -653,7 +668,8 @@ TEST_F(SendWaitingForRoom, AResizeSeenAsItWaitsIsActedOnAfterTheSend) {
 // Each look at the key lets a resize in, the terminal reading again only at
 // the third: the resizes are acted on after the send, in one repaint.
 TEST_F(SendWaitingForRoom, ResizesSeenAsItLooksAtTheKeyMakeOneRepaintAfterIt) {
-  clock_.events_ = {[] { raise(SIGWINCH); }, [] { raise(SIGWINCH); },
+  clock_.events_ = {[] { raise(SIGWINCH); },
+                    [] { raise(SIGWINCH); },
                     [&] {
                       raise(SIGWINCH);
                       read_terminal();

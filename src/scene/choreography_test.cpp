@@ -58,8 +58,16 @@ TEST(Choreography, DrawingPositionAtEveryTickAndAfterTheDrifts) {
   run_for(scene, platform, kTicksPerPass);
   EXPECT_EQ(rows, (std::set<int>{5, 6, 7}));
   // The ticks before steps 6, 8, 10, 12, 26, 28, 32 and 34: each follows a drift move.
-  const std::map<std::uint64_t, int> after_drifts = {{832, 33},  {877, 36},  {922, 33},  {967, 36},
-                                                     {2858, 33}, {2903, 36}, {3082, 39}, {3127, 36}};
+  const std::map<std::uint64_t, int> after_drifts = {
+      {832, 33},
+      {877, 36},
+      {922, 33},
+      {967, 36},
+      {2858, 33},
+      {2903, 36},
+      {3082, 39},
+      {3127, 36},
+  };
   for (const auto& [tick, col] : after_drifts) {
     EXPECT_EQ(col_at[tick], col) << "tick " << tick;
     EXPECT_EQ(col_at[tick - 1], col) << "the last tick of the drift before " << tick;

@@ -33,8 +33,8 @@ inline constexpr SjisText kFriday = "\x8B\xE0";             // "金"
 inline constexpr SjisText kSaturday = "\x93\x79";           // "土"
 
 // Indexed by weekday number less one: Sunday first.
-inline constexpr std::array<SjisText, 7> kWeekdayNames = {kSunday,   kMonday, kTuesday, kWednesday,
-                                                          kThursday, kFriday, kSaturday};
+inline constexpr std::array<SjisText, 7> kWeekdayNames = {
+    kSunday, kMonday, kTuesday, kWednesday, kThursday, kFriday, kSaturday};
 
 inline constexpr std::array<SjisText, 21> kSceneDoubleByteCharacters = {
     kWhiteCircle,       kIdeographicZero,  kBlackSquare, kWhiteSquare,  kHeavyLeftT,       kUpT,

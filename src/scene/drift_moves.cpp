@@ -16,10 +16,10 @@ struct Scene::DriftLines {
 
 namespace {
 
-constexpr Scene::DriftLines kDriftRight = {kLeanRightHeadLine, kRightHeadLine, kRightArmsLine,
-                                           kRightHeadLine,     kRightArmsLine, kLeanRightHeadLine};
-constexpr Scene::DriftLines kDriftLeft = {kLeanLeftHeadLine, kLeftHeadLine, kLeftArmsLine,
-                                          kLeftStepHeadLine, kLeftArmsLine, kStraighteningLeftHeadLine};
+constexpr Scene::DriftLines kDriftRight = {
+    kLeanRightHeadLine, kRightHeadLine, kRightArmsLine, kRightHeadLine, kRightArmsLine, kLeanRightHeadLine};
+constexpr Scene::DriftLines kDriftLeft = {
+    kLeanLeftHeadLine, kLeftHeadLine, kLeftArmsLine, kLeftStepHeadLine, kLeftArmsLine, kStraighteningLeftHeadLine};
 
 }  // namespace
 

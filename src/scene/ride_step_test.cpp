@@ -25,8 +25,14 @@ TEST(Pedal, SixteenWritesThroughTheListedChannelsThenOneTick) {
   const std::string black = "\x81\xA1", white = "\x81\xA0", blank = "  ";
   const Op bios = Op::kBiosLocate, console = Op::kConsoleLocate;
   const std::vector<Placed> pass = {
-      {console, 10, 40, black}, {bios, 9, 40, black},    {bios, 10, 40, blank},    {console, 9, 40, white},
-      {console, 10, 40, white}, {console, 9, 40, blank}, {console, 10, 40, black}, {console, 9, 40, black},
+      {console, 10, 40, black},
+      {bios, 9, 40, black},
+      {bios, 10, 40, blank},
+      {console, 9, 40, white},
+      {console, 10, 40, white},
+      {console, 9, 40, blank},
+      {console, 10, 40, black},
+      {console, 9, 40, black},
   };
   std::vector<Placed> expected = pass;
   expected.insert(expected.end(), pass.begin(), pass.end());

@@ -145,15 +145,19 @@ TEST_P(TerminalScreens, ShowTheRecordAtEveryTicksEnd) {
   EXPECT_EQ(platform.commands_run().size(), 1u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Windows, TerminalScreens,
-                         ::testing::Values(ScreensCase{"Narrow", {25, 80}, 1}, ScreensCase{"Wide", {25, 80}, 2},
-                                           ScreensCase{"NarrowCentred", {40, 120}, 1},
-                                           ScreensCase{"WideCentred", {40, 120}, 2},
-                                           ScreensCase{"NarrowClipped", {8, 80}, 1},
-                                           ScreensCase{"WideClipped", {8, 80}, 2},
-                                           // The strips run past the edge, and into the last cell.
-                                           ScreensCase{"NarrowClippedOnTheRight", {8, 60}, 1},
-                                           ScreensCase{"WideClippedOnTheRight", {8, 60}, 2}),
+const ScreensCase kWindows[] = {
+    {"Narrow", {25, 80}, 1},
+    {"Wide", {25, 80}, 2},
+    {"NarrowCentred", {40, 120}, 1},
+    {"WideCentred", {40, 120}, 2},
+    {"NarrowClipped", {8, 80}, 1},
+    {"WideClipped", {8, 80}, 2},
+    // The strips run past the edge, and into the last cell.
+    {"NarrowClippedOnTheRight", {8, 60}, 1},
+    {"WideClippedOnTheRight", {8, 60}, 2},
+};
+
+INSTANTIATE_TEST_SUITE_P(Windows, TerminalScreens, ::testing::ValuesIn(kWindows),
                          [](const auto& p) { return std::string(p.param.name); });
 
 // The scene on the fake platform in a case's window, the clock running from
@@ -208,11 +212,14 @@ TEST_P(OutsideWrites, AreGoneWithinAPass) {
   EXPECT_NE(since.find(kHideCursor), std::string::npos);
 }
 
-INSTANTIATE_TEST_SUITE_P(Windows, OutsideWrites,
-                         ::testing::Values(ScreensCase{"NarrowCentred", {40, 120}, 1},
-                                           ScreensCase{"WideCentred", {40, 120}, 2},
-                                           ScreensCase{"NarrowAsLaidOut", {25, 80}, 1},
-                                           ScreensCase{"NarrowClippedOnTheRight", {8, 60}, 1}),
+const ScreensCase kOutsideWriteWindows[] = {
+    {"NarrowCentred", {40, 120}, 1},
+    {"WideCentred", {40, 120}, 2},
+    {"NarrowAsLaidOut", {25, 80}, 1},
+    {"NarrowClippedOnTheRight", {8, 60}, 1},
+};
+
+INSTANTIATE_TEST_SUITE_P(Windows, OutsideWrites, ::testing::ValuesIn(kOutsideWriteWindows),
                          [](const auto& p) { return std::string(p.param.name); });
 
 class FreshRepaints : public ::testing::TestWithParam<ScreensCase> {};
@@ -235,11 +242,18 @@ TEST_P(FreshRepaints, ShowWhatTheTerminalShowsAtEveryTicksEnd) {
   EXPECT_THROW(scene.run(), FakePlatform::TickLimit);
 }
 
-INSTANTIATE_TEST_SUITE_P(Windows, FreshRepaints,
-                         ::testing::Values(ScreensCase{"Narrow40", {25, 40}, 1}, ScreensCase{"Wide40", {25, 40}, 2},
-                                           ScreensCase{"Narrow41", {25, 41}, 1}, ScreensCase{"Wide41", {25, 41}, 2},
-                                           ScreensCase{"Narrow79", {25, 79}, 1}, ScreensCase{"Wide79", {25, 79}, 2},
-                                           ScreensCase{"Narrow80", {25, 80}, 1}, ScreensCase{"Wide80", {25, 80}, 2}),
+const ScreensCase kRepaintWidths[] = {
+    {"Narrow40", {25, 40}, 1},
+    {"Wide40", {25, 40}, 2},
+    {"Narrow41", {25, 41}, 1},
+    {"Wide41", {25, 41}, 2},
+    {"Narrow79", {25, 79}, 1},
+    {"Wide79", {25, 79}, 2},
+    {"Narrow80", {25, 80}, 1},
+    {"Wide80", {25, 80}, 2},
+};
+
+INSTANTIATE_TEST_SUITE_P(Windows, FreshRepaints, ::testing::ValuesIn(kRepaintWidths),
                          [](const auto& p) { return std::string(p.param.name); });
 
 }  // namespace

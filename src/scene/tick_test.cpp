@@ -25,8 +25,9 @@ TEST(Tick, PacesThenUpdatesTheClockPollsAndReadsTheTimeAgain) {
   FakePlatform platform;
   Scene scene(platform);
   scene.tick();
-  EXPECT_EQ(ops(platform), (std::vector<Op>{Op::kTick, Op::kGetDate, Op::kGetTime, Op::kBiosLocate, Op::kBiosWrite,
-                                            Op::kPollKey, Op::kGetTime}));
+  EXPECT_EQ(ops(platform),
+            (std::vector<Op>{
+                Op::kTick, Op::kGetDate, Op::kGetTime, Op::kBiosLocate, Op::kBiosWrite, Op::kPollKey, Op::kGetTime}));
   platform.clear_log();
   scene.tick();  // same minute, no key, no twinkle second: nothing is drawn
   EXPECT_EQ(ops(platform), (std::vector<Op>{Op::kTick, Op::kGetDate, Op::kGetTime, Op::kPollKey, Op::kGetTime}));
@@ -159,16 +160,19 @@ TEST_P(BannerKey, AnotherKeyWithoutCommandTailWritesTheBannerAndEnds) {
   EXPECT_TRUE(platform.commands_run().empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Screens, BannerKey,
-                         ::testing::Values(
-                             // Nothing of the scene is left on the alternate screen, and the banner
-                             // is written after everything, at the user's own cursor.
-                             BannerCase{"OnATerminal", true, "\x1b[2J\x1b[H\x1b[?25hRUMO v1.01 by VELTA\r\n",
-                                        std::string(25, '\n')},
-                             // The stream gets the banner right after the clear; the cursor was
-                             // left after the clock line.
-                             BannerCase{"WithNoTerminal", false, "\x1b[2J\x1b[?25hRUMO v1.01 by VELTA",
-                                        std::string(18, ' ') + "RUMO v1.01 by VELTA\n" + std::string(24, '\n')}),
+const BannerCase kBannerScreens[] = {
+    // Nothing of the scene is left on the alternate screen, and the banner
+    // is written after everything, at the user's own cursor.
+    {"OnATerminal", true, "\x1b[2J\x1b[H\x1b[?25hRUMO v1.01 by VELTA\r\n", std::string(25, '\n')},
+    // The stream gets the banner right after the clear; the cursor was
+    // left after the clock line.
+    {"WithNoTerminal",
+     false,
+     "\x1b[2J\x1b[?25hRUMO v1.01 by VELTA",
+     std::string(18, ' ') + "RUMO v1.01 by VELTA\n" + std::string(24, '\n')},
+};
+
+INSTANTIATE_TEST_SUITE_P(Screens, BannerKey, ::testing::ValuesIn(kBannerScreens),
                          [](const auto& p) { return std::string(p.param.name); });
 
 }  // namespace

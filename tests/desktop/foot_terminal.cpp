@@ -52,9 +52,14 @@ class Foot : public DesktopTerminal {
   std::string write_log_library() const override { return write_log_; }
   std::string writable_dir() const override { return sway_.runtime_dir(); }
   void start(const std::string& command) override {
-    sway_.start({"foot", "-c", config_, "--app-id=" + kPictureApp,
-                 "--window-size-chars=" + std::to_string(kTerminalColumns) + "x" + std::to_string(kTerminalRows), "sh",
-                 "-c", command},
+    sway_.start({"foot",
+                 "-c",
+                 config_,
+                 "--app-id=" + kPictureApp,
+                 "--window-size-chars=" + std::to_string(kTerminalColumns) + "x" + std::to_string(kTerminalRows),
+                 "sh",
+                 "-c",
+                 command},
                 sway_.runtime_dir() + "/foot.log");
   }
   std::optional<std::string> screen_text() override {

@@ -66,8 +66,8 @@ TEST(SwayIdleScreen, StartsRumoOnceWhenIdleAndAKeyGivesTheFocusBack) {
   const std::string foot_ini = runtime + "/.config/foot/foot.ini";
   std::filesystem::create_directories(std::filesystem::path(foot_ini).parent_path());
   std::ofstream(foot_ini) << foot_config(runtime);
-  WaylandSession sway(root, config,
-                      {"PATH=" + bin + ":" + std::string(getenv("PATH")), "LANG=C.UTF-8", "LC_ALL=C.UTF-8"});
+  WaylandSession sway(
+      root, config, {"PATH=" + bin + ":" + std::string(getenv("PATH")), "LANG=C.UTF-8", "LC_ALL=C.UTF-8"});
   ASSERT_TRUE(poll_until([&] { return sway.focused(kBeforeApp); }, kDeadline)) << "no window before";
 
   ASSERT_TRUE(poll_until([&] { return holds(bytes_logged(log), kStripCharacter); }, kDeadline)) << "no rumo once idle";

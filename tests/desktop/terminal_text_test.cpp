@@ -112,8 +112,17 @@ TEST_P(TerminalText, ShowsWhatTheModelShowsAndTheUsersScreenAfter) {
       << shown(rows);
 }
 
-INSTANTIATE_TEST_SUITE_P(Terminals, TerminalText,
-                         ::testing::Values("xterm", "kitty", "urxvt", "st", "mlterm", "mlterm_wide", "foot"),
+constexpr const char* kTerminals[] = {
+    "xterm",
+    "kitty",
+    "urxvt",
+    "st",
+    "mlterm",
+    "mlterm_wide",
+    "foot",
+};
+
+INSTANTIATE_TEST_SUITE_P(Terminals, TerminalText, ::testing::ValuesIn(kTerminals),
                          [](const auto& p) { return std::string(p.param); });
 
 }  // namespace

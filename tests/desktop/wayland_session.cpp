@@ -48,8 +48,12 @@ WaylandSession::WaylandSession(const std::string& folder, const std::string& con
   const std::string config_file = folder_ + "/sway.config";
   std::ofstream(config_file) << config;
   chmod(config_file.c_str(), 0644);
-  env.insert(env.end(), {"HOME=" + runtime_dir_, "XDG_RUNTIME_DIR=" + runtime_dir_, "WLR_BACKENDS=headless",
-                         "WLR_LIBINPUT_NO_DEVICES=1", "WLR_RENDERER=pixman"});
+  env.insert(env.end(),
+             {"HOME=" + runtime_dir_,
+              "XDG_RUNTIME_DIR=" + runtime_dir_,
+              "WLR_BACKENDS=headless",
+              "WLR_LIBINPUT_NO_DEVICES=1",
+              "WLR_RENDERER=pixman"});
   programs_ = std::make_unique<ProgramGroup>(env, as_desktop_user());
   programs_->start({"sway", "-c", config_file}, folder_ + "/sway.log");
   std::string display, ipc;

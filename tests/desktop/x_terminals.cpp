@@ -73,10 +73,20 @@ class Xterm : public XTerminal {
 
  private:
   std::vector<std::string> argv(const std::vector<std::string>& program) const override {
-    return with({"xterm", "-xrm", "XTerm*printFileImmediate: " + folder_ + "/xterm-screen", "-xrm",
-                 "XTerm*printOptsImmediate: 1", "-xrm",
-                 "XTerm*VT100.translations: #override Ctrl Shift <Key>F12: print-immediate()", "-fa",
-                 "DejaVu Sans Mono", "-fd", kCjkFont, "-geometry", kSize, "-e"},
+    return with({"xterm",
+                 "-xrm",
+                 "XTerm*printFileImmediate: " + folder_ + "/xterm-screen",
+                 "-xrm",
+                 "XTerm*printOptsImmediate: 1",
+                 "-xrm",
+                 "XTerm*VT100.translations: #override Ctrl Shift <Key>F12: print-immediate()",
+                 "-fa",
+                 "DejaVu Sans Mono",
+                 "-fd",
+                 kCjkFont,
+                 "-geometry",
+                 kSize,
+                 "-e"},
                 program);
   }
 };
@@ -92,9 +102,21 @@ class Kitty : public XTerminal {
 
  private:
   std::vector<std::string> argv(const std::vector<std::string>& program) const override {
-    return with({"kitty", "--config", "NONE", "-o", "allow_remote_control=yes", "--listen-on", socket_, "-o",
-                 "remember_window_size=no", "-o", "initial_window_width=" + std::to_string(kTerminalColumns) + "c",
-                 "-o", "initial_window_height=" + std::to_string(kTerminalRows) + "c", "-o", "font_family=" + kCjkFont},
+    return with({"kitty",
+                 "--config",
+                 "NONE",
+                 "-o",
+                 "allow_remote_control=yes",
+                 "--listen-on",
+                 socket_,
+                 "-o",
+                 "remember_window_size=no",
+                 "-o",
+                 "initial_window_width=" + std::to_string(kTerminalColumns) + "c",
+                 "-o",
+                 "initial_window_height=" + std::to_string(kTerminalRows) + "c",
+                 "-o",
+                 "font_family=" + kCjkFont},
                 program);
   }
   std::string socket_;
@@ -126,9 +148,18 @@ class Urxvt : public XTerminal {
 
  private:
   std::vector<std::string> argv(const std::vector<std::string>& program) const override {
-    return with({"urxvt", "-perl-lib", folder_ + "/urxvt", "-pe", "rumo_screen", "-xrm",
-                 "URxvt.keysym.C-S-F12: rumo_screen:dump", "-fn", "xft:" + kCjkFont + ":pixelsize=14", "-geometry",
-                 kSize, "-e"},
+    return with({"urxvt",
+                 "-perl-lib",
+                 folder_ + "/urxvt",
+                 "-pe",
+                 "rumo_screen",
+                 "-xrm",
+                 "URxvt.keysym.C-S-F12: rumo_screen:dump",
+                 "-fn",
+                 "xft:" + kCjkFont + ":pixelsize=14",
+                 "-geometry",
+                 kSize,
+                 "-e"},
                 program);
   }
 };

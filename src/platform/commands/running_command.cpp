@@ -42,8 +42,11 @@ RunningCommand::RunningCommand(const char* interpreter, const std::string& comma
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   if (foreground_fd >= 0) posix_spawn_file_actions_addtcsetpgrp_np(&actions, foreground_fd);
-  char* argv[] = {const_cast<char*>(interpreter), const_cast<char*>("-c"), const_cast<char*>("--"),
-                  const_cast<char*>(command.c_str()), nullptr};
+  char* argv[] = {const_cast<char*>(interpreter),
+                  const_cast<char*>("-c"),
+                  const_cast<char*>("--"),
+                  const_cast<char*>(command.c_str()),
+                  nullptr};
   const int failed = posix_spawnp(&pid_, interpreter, &actions, &attributes, argv, environ);
   posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attributes);

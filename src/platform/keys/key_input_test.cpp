@@ -84,18 +84,18 @@ TEST_P(TypedAhead, AKeyTakesOnlyItsOwnBytes) {
   EXPECT_EQ(unread(), c.left);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Keys, TypedAhead,
-    ::testing::Values(
-        TypedAheadCase{"Letters", Codeset::kUtf8, "xsecret\r", {'x'}, "secret\r"},
-        TypedAheadCase{"ACursorKey", Codeset::kUtf8, "\x1b[Ax", {kEscapeKey}, "x"},
-        TypedAheadCase{"AUtf8Character", Codeset::kUtf8, "\xC3\xA9x", {0xE9}, "x"},
-        TypedAheadCase{"AShiftJisCharacter", Codeset::kShiftJis, "\x82\xA0x", {0x82A0}, "x"},
-        TypedAheadCase{"EscapeThenALetter", Codeset::kUtf8, "\x1bxy", {kEscapeKey}, "y"},
-        TypedAheadCase{"ASequenceCutShort", Codeset::kUtf8, "\x1b[1\ryz", {kEscapeKey}, "yz"},
-        TypedAheadCase{
-            "APointerReport", Codeset::kUtf8, "\x1b[<35;7;2M\x1b[<35;8;2M", {kPointerKey}, "\x1b[<35;8;2M", true}),
-    [](const auto& p) { return std::string(p.param.name); });
+const TypedAheadCase kTypedAhead[] = {
+    {"Letters", Codeset::kUtf8, "xsecret\r", {'x'}, "secret\r"},
+    {"ACursorKey", Codeset::kUtf8, "\x1b[Ax", {kEscapeKey}, "x"},
+    {"AUtf8Character", Codeset::kUtf8, "\xC3\xA9x", {0xE9}, "x"},
+    {"AShiftJisCharacter", Codeset::kShiftJis, "\x82\xA0x", {0x82A0}, "x"},
+    {"EscapeThenALetter", Codeset::kUtf8, "\x1bxy", {kEscapeKey}, "y"},
+    {"ASequenceCutShort", Codeset::kUtf8, "\x1b[1\ryz", {kEscapeKey}, "yz"},
+    {"APointerReport", Codeset::kUtf8, "\x1b[<35;7;2M\x1b[<35;8;2M", {kPointerKey}, "\x1b[<35;8;2M", true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Keys, TypedAhead, ::testing::ValuesIn(kTypedAhead),
+                         [](const auto& p) { return std::string(p.param.name); });
 
 TEST_F(PipedKeys, WhatWasReadBeyondAKeyIsTheNextKeyWithoutAnotherRead) {
   type("\x1bx");

@@ -160,8 +160,8 @@ std::size_t take_cursor_reports(std::span<unsigned char> bytes, std::vector<int>
       // An unfinished sequence may be an answer still arriving: kept whole.
       length = scan.kind == EscapeScan::Kind::kIncomplete ? bytes.size() - i : scan.length;
     }
-    std::copy_n(bytes.begin() + static_cast<std::ptrdiff_t>(i), length,
-                bytes.begin() + static_cast<std::ptrdiff_t>(kept));
+    std::copy_n(
+        bytes.begin() + static_cast<std::ptrdiff_t>(i), length, bytes.begin() + static_cast<std::ptrdiff_t>(kept));
     kept += length;
     i += length;
   }

@@ -47,53 +47,56 @@ constexpr Codeset kEuc = Codeset::kEucJp;
 constexpr Codeset kOther = Codeset::kOther;
 constexpr int P = kPointerKey;
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, Keys,
-    ::testing::Values(
-        KeysCase{"Nothing", kUtf8, "", {}}, KeysCase{"PlainBytes", kUtf8, "a\r ~", {'a', '\r', ' ', '~'}},
-        KeysCase{"DeleteAndNulAreEscape", kUtf8, std::string("\x7F\0q", 3), {27, 27, 'q'}},
-        KeysCase{"ControlBytesAreKeys", kUtf8, "\x1A\x1C\x03", {26, 28, 3}},
-        KeysCase{"LoneEscape", kUtf8, "\x1b", {27}}, KeysCase{"EscapeThenLetterIsTwoKeys", kUtf8, "\x1bx", {27, 'x'}},
-        KeysCase{"TwoEscapes", kUtf8, "\x1b\x1b", {27, 27}},
-        KeysCase{"CursorKeysAreOneEscapeEach", kUtf8, "\x1b[A\x1b[D", {27, 27}},
-        KeysCase{"ApplicationCursorKey", kUtf8, "\x1bOBz", {27, 'z'}},
-        KeysCase{"FunctionKeyWithParameters", kUtf8, "\x1b[15;5~", {27}},
-        KeysCase{"ShiftedOldStyleFunctionKey", kUtf8, "\x1bO2P", {27}},
-        KeysCase{"UnfinishedSequenceAtTheEndIsOneEscape", kUtf8, "\x1b[1;", {27}},
-        KeysCase{"SequenceCutShortByAControlByte", kUtf8, "\x1b[1\x03", {27, 3}},
-        KeysCase{"CursorReportsAreDropped", kUtf8, "\x1b[2;3Ra\x1b[25;80R", {'a'}},
-        KeysCase{"ModifiedF3IsAKey", kUtf8, "\x1b[1;2R", {27}},
-        KeysCase{"ReportLikeSequencesThatAreNotReports", kUtf8, "\x1b[R\x1b[5R\x1b[?2;3R", {27, 27, 27}},
-        KeysCase{"Utf8TwoThreeFourBytes", kUtf8, "\xC3\xA9\xE2\x96\xA0\xF0\x9F\x98\x80", {0xE9, 0x25A0, 0xFFFF}},
-        KeysCase{"Utf8InTheCLocaleToo", kUtf8, "\xE6\x97\xA5", {0x65E5}},
-        KeysCase{"Utf8StrayContinuationByte", kUtf8, "\x80\xBF", {0x80, 0xBF}},
-        KeysCase{"Utf8OverlongIsSingleBytes", kUtf8, "\xC0\xAF\xE0\x80\xAF", {0xC0, 0xAF, 0xE0, 0x80, 0xAF}},
-        KeysCase{"Utf8SurrogateIsSingleBytes", kUtf8, "\xED\xA0\x80", {0xED, 0xA0, 0x80}},
-        KeysCase{"Utf8BeyondUnicodeIsSingleBytes", kUtf8, "\xF4\x90\x80\x80", {0xF4, 0x90, 0x80, 0x80}},
-        KeysCase{"Utf8TruncatedAtTheEnd", kUtf8, "\xE2\x96", {0xE2, 0x96}},
-        KeysCase{"Utf8BrokenByAnAsciiByte", kUtf8, "\xE2q", {0xE2, 'q'}},
-        KeysCase{"SjisDoubleByte", kSjis, "\x81\xA1\x9F\xFC\xE0\x40", {0x81A1, 0x9FFC, 0xE040}},
-        KeysCase{"SjisLeadFFTakesASecondByte", kSjis, "\xFF\x41", {0xFF41}},
-        KeysCase{"SjisHalfWidthKatakanaIsOneByte", kSjis, "\xB1\xA1", {0xB1, 0xA1}},
-        KeysCase{"SjisLeadAloneCountsZero", kSjis, "\x81", {0x8100}},
-        KeysCase{"SjisSecondByteIsMapped", kSjis, std::string("\x81\x7F\x81\0", 4), {0x811B, 0x811B}},
-        KeysCase{"SjisSecondByteTakenWhatever", kSjis, "\x81\x1b[A", {0x811B, '[', 'A'}},
-        KeysCase{"SjisEscapeSequencesStillOneKey", kSjis, "\x1b[A", {27}},
-        KeysCase{"EucJpCharacters", kEuc, "\xC6\xFC\x8E\xB1\x8F\xB0\xA1", {0xC6FC, 0x8EB1, 0xFFFF}},
-        KeysCase{"EucJpBrokenIsSingleBytes", kEuc, "\xC6q\x8E\xE0", {0xC6, 'q', 0x8E, 0xE0}},
-        KeysCase{"OtherCodesetsByteByByte", kOther, "\xE9\xC3\xA9", {0xE9, 0xC3, 0xA9}},
-        // A move, a press and a release; then clicks as terminals that know
-        // no SGR form report them, the last of a cell beyond column 223.
-        KeysCase{"PointerReportsAreOneKeyEach", kUtf8, "\x1b[<35;10;5M\x1b[<0;1;1M\x1b[<0;1;1m", {P, P, P}, true},
-        KeysCase{"OldPointerReportsAreOneKeyEach", kUtf8, "\x1b[M #!\x1b[M\xFF\xFF\xFFx", {P, P, 'x'}, true},
-        KeysCase{"PointerReportsBetweenKeys", kUtf8, "a\x1b[<0;5;5Mb\x1b[A\x1b[<3;5;5m", {'a', P, 'b', 27, P}, true},
-        KeysCase{"PointerReportsInShiftJis", kSjis, "\x1b[<35;80;25M\x1b[M!!!", {P, P}, true},
-        KeysCase{"OldPointerReportCutShortAtTheEnd", kUtf8, "\x1b[M #", {P}, true},
-        // The keypad's Enter and sequences that end in M or m but are no
-        // report stay keys as they were.
-        KeysCase{"SequencesThatAreNoPointerReports", kUtf8, "\x1bOM\x1b[2M\x1b[<1;2 M\x1b[?1m", {27, 27, 27, 27}, true},
-        KeysCase{"WithoutPointerReportsAReportIsEscape", kUtf8, "\x1b[<35;10;5M\x1b[M #!", {27, 27, ' ', '#', '!'}}),
-    [](const auto& p) { return std::string(p.param.name); });
+const KeysCase kKeyBytes[] = {
+    {"Nothing", kUtf8, "", {}},
+    {"PlainBytes", kUtf8, "a\r ~", {'a', '\r', ' ', '~'}},
+    {"DeleteAndNulAreEscape", kUtf8, std::string("\x7F\0q", 3), {27, 27, 'q'}},
+    {"ControlBytesAreKeys", kUtf8, "\x1A\x1C\x03", {26, 28, 3}},
+    {"LoneEscape", kUtf8, "\x1b", {27}},
+    {"EscapeThenLetterIsTwoKeys", kUtf8, "\x1bx", {27, 'x'}},
+    {"TwoEscapes", kUtf8, "\x1b\x1b", {27, 27}},
+    {"CursorKeysAreOneEscapeEach", kUtf8, "\x1b[A\x1b[D", {27, 27}},
+    {"ApplicationCursorKey", kUtf8, "\x1bOBz", {27, 'z'}},
+    {"FunctionKeyWithParameters", kUtf8, "\x1b[15;5~", {27}},
+    {"ShiftedOldStyleFunctionKey", kUtf8, "\x1bO2P", {27}},
+    {"UnfinishedSequenceAtTheEndIsOneEscape", kUtf8, "\x1b[1;", {27}},
+    {"SequenceCutShortByAControlByte", kUtf8, "\x1b[1\x03", {27, 3}},
+    {"CursorReportsAreDropped", kUtf8, "\x1b[2;3Ra\x1b[25;80R", {'a'}},
+    {"ModifiedF3IsAKey", kUtf8, "\x1b[1;2R", {27}},
+    {"ReportLikeSequencesThatAreNotReports", kUtf8, "\x1b[R\x1b[5R\x1b[?2;3R", {27, 27, 27}},
+    {"Utf8TwoThreeFourBytes", kUtf8, "\xC3\xA9\xE2\x96\xA0\xF0\x9F\x98\x80", {0xE9, 0x25A0, 0xFFFF}},
+    {"Utf8InTheCLocaleToo", kUtf8, "\xE6\x97\xA5", {0x65E5}},
+    {"Utf8StrayContinuationByte", kUtf8, "\x80\xBF", {0x80, 0xBF}},
+    {"Utf8OverlongIsSingleBytes", kUtf8, "\xC0\xAF\xE0\x80\xAF", {0xC0, 0xAF, 0xE0, 0x80, 0xAF}},
+    {"Utf8SurrogateIsSingleBytes", kUtf8, "\xED\xA0\x80", {0xED, 0xA0, 0x80}},
+    {"Utf8BeyondUnicodeIsSingleBytes", kUtf8, "\xF4\x90\x80\x80", {0xF4, 0x90, 0x80, 0x80}},
+    {"Utf8TruncatedAtTheEnd", kUtf8, "\xE2\x96", {0xE2, 0x96}},
+    {"Utf8BrokenByAnAsciiByte", kUtf8, "\xE2q", {0xE2, 'q'}},
+    {"SjisDoubleByte", kSjis, "\x81\xA1\x9F\xFC\xE0\x40", {0x81A1, 0x9FFC, 0xE040}},
+    {"SjisLeadFFTakesASecondByte", kSjis, "\xFF\x41", {0xFF41}},
+    {"SjisHalfWidthKatakanaIsOneByte", kSjis, "\xB1\xA1", {0xB1, 0xA1}},
+    {"SjisLeadAloneCountsZero", kSjis, "\x81", {0x8100}},
+    {"SjisSecondByteIsMapped", kSjis, std::string("\x81\x7F\x81\0", 4), {0x811B, 0x811B}},
+    {"SjisSecondByteTakenWhatever", kSjis, "\x81\x1b[A", {0x811B, '[', 'A'}},
+    {"SjisEscapeSequencesStillOneKey", kSjis, "\x1b[A", {27}},
+    {"EucJpCharacters", kEuc, "\xC6\xFC\x8E\xB1\x8F\xB0\xA1", {0xC6FC, 0x8EB1, 0xFFFF}},
+    {"EucJpBrokenIsSingleBytes", kEuc, "\xC6q\x8E\xE0", {0xC6, 'q', 0x8E, 0xE0}},
+    {"OtherCodesetsByteByByte", kOther, "\xE9\xC3\xA9", {0xE9, 0xC3, 0xA9}},
+    // A move, a press and a release; then clicks as terminals that know
+    // no SGR form report them, the last of a cell beyond column 223.
+    {"PointerReportsAreOneKeyEach", kUtf8, "\x1b[<35;10;5M\x1b[<0;1;1M\x1b[<0;1;1m", {P, P, P}, true},
+    {"OldPointerReportsAreOneKeyEach", kUtf8, "\x1b[M #!\x1b[M\xFF\xFF\xFFx", {P, P, 'x'}, true},
+    {"PointerReportsBetweenKeys", kUtf8, "a\x1b[<0;5;5Mb\x1b[A\x1b[<3;5;5m", {'a', P, 'b', 27, P}, true},
+    {"PointerReportsInShiftJis", kSjis, "\x1b[<35;80;25M\x1b[M!!!", {P, P}, true},
+    {"OldPointerReportCutShortAtTheEnd", kUtf8, "\x1b[M #", {P}, true},
+    // The keypad's Enter and sequences that end in M or m but are no
+    // report stay keys as they were.
+    {"SequencesThatAreNoPointerReports", kUtf8, "\x1bOM\x1b[2M\x1b[<1;2 M\x1b[?1m", {27, 27, 27, 27}, true},
+    {"WithoutPointerReportsAReportIsEscape", kUtf8, "\x1b[<35;10;5M\x1b[M #!", {27, 27, ' ', '#', '!'}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, Keys, ::testing::ValuesIn(kKeyBytes),
+                         [](const auto& p) { return std::string(p.param.name); });
 
 struct StepCase {
   const char* name;
@@ -120,27 +123,27 @@ TEST_P(Step, ReportsWhatIsAtTheFront) {
 }
 
 using K = ParsedKey::Kind;
-INSTANTIATE_TEST_SUITE_P(
-    Table, Step,
-    ::testing::Values(StepCase{"LoneEscapeMayBeASequence", kUtf8, "\x1b", true, false, K::kNeedMore, 0, 0},
-                      StepCase{"UnfinishedSequenceWaits", kUtf8, "\x1b[12;", true, false, K::kNeedMore, 0, 0},
-                      StepCase{"ReportDroppedThenWaitForTheNext", kUtf8, "\x1b[3;1R\x1bO", true, false, K::kNeedMore, 6,
-                               0},
-                      StepCase{"OnlyAReportIsNoKey", kUtf8, "\x1b[3;1R", true, false, K::kNone, 6, 0},
-                      StepCase{"Utf8PartWaits", kUtf8, "\xF0\x9F\x98", true, false, K::kNeedMore, 0, 0},
-                      StepCase{"SjisLeadDoesNotWait", kSjis, "\x81", true, false, K::kKey, 1, 0x8100},
-                      StepCase{"CtrlCWhileChecking", kUtf8, "\x03x", false, true, K::kBreak, 1, 0},
-                      StepCase{"CtrlCNotChecking", kUtf8, "\x03x", false, false, K::kKey, 1, 3},
-                      StepCase{"CtrlCAsSjisSecondByte", kSjis, "\x81\x03", false, true, K::kBreak, 2, 0},
-                      StepCase{"SjisSecondByteThreeNotChecking", kSjis, "\x81\x03", false, false, K::kKey, 2, 0x8103},
-                      StepCase{"CtrlCAfterAnEscape", kUtf8, "\x1b\x03", true, true, K::kKey, 1, 27},
-                      // A report cut by a read waits for its rest.
-                      StepCase{"PointerReportCutWaits", kUtf8, "\x1b[<35;1", true, false, K::kNeedMore, 0, 0, true},
-                      StepCase{"OldPointerReportCutWaits", kUtf8, "\x1b[M #", true, false, K::kNeedMore, 0, 0, true},
-                      StepCase{"OldPointerReportTakesThreeBytesWhatever", kUtf8, "\x1b[M\x03\x1b[x", false, true,
-                               K::kKey, 6, P, true},
-                      StepCase{"CtrlCAfterAPointerReport", kUtf8, "\x1b[<0;1;1m\x03", true, true, K::kKey, 9, P, true}),
-    [](const auto& p) { return std::string(p.param.name); });
+const StepCase kSteps[] = {
+    {"LoneEscapeMayBeASequence", kUtf8, "\x1b", true, false, K::kNeedMore, 0, 0},
+    {"UnfinishedSequenceWaits", kUtf8, "\x1b[12;", true, false, K::kNeedMore, 0, 0},
+    {"ReportDroppedThenWaitForTheNext", kUtf8, "\x1b[3;1R\x1bO", true, false, K::kNeedMore, 6, 0},
+    {"OnlyAReportIsNoKey", kUtf8, "\x1b[3;1R", true, false, K::kNone, 6, 0},
+    {"Utf8PartWaits", kUtf8, "\xF0\x9F\x98", true, false, K::kNeedMore, 0, 0},
+    {"SjisLeadDoesNotWait", kSjis, "\x81", true, false, K::kKey, 1, 0x8100},
+    {"CtrlCWhileChecking", kUtf8, "\x03x", false, true, K::kBreak, 1, 0},
+    {"CtrlCNotChecking", kUtf8, "\x03x", false, false, K::kKey, 1, 3},
+    {"CtrlCAsSjisSecondByte", kSjis, "\x81\x03", false, true, K::kBreak, 2, 0},
+    {"SjisSecondByteThreeNotChecking", kSjis, "\x81\x03", false, false, K::kKey, 2, 0x8103},
+    {"CtrlCAfterAnEscape", kUtf8, "\x1b\x03", true, true, K::kKey, 1, 27},
+    // A report cut by a read waits for its rest.
+    {"PointerReportCutWaits", kUtf8, "\x1b[<35;1", true, false, K::kNeedMore, 0, 0, true},
+    {"OldPointerReportCutWaits", kUtf8, "\x1b[M #", true, false, K::kNeedMore, 0, 0, true},
+    {"OldPointerReportTakesThreeBytesWhatever", kUtf8, "\x1b[M\x03\x1b[x", false, true, K::kKey, 6, P, true},
+    {"CtrlCAfterAPointerReport", kUtf8, "\x1b[<0;1;1m\x03", true, true, K::kKey, 9, P, true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, Step, ::testing::ValuesIn(kSteps),
+                         [](const auto& p) { return std::string(p.param.name); });
 
 // What a send that waits for room looks for among the bytes it has read.
 TEST(CtrlC, IsHeldWhereTheKeysReadToTheEndGiveOne) {

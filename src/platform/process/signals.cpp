@@ -13,8 +13,8 @@ namespace {
 constexpr std::array<int, 7> kCrashes = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGABRT, SIGSYS};
 // Signals that cannot be caught or whose default does not end the process;
 // and SIGPIPE, which stays ignored.
-constexpr std::array<int, 10> kNotEnding = {SIGKILL,  SIGSTOP, SIGCHLD, SIGCONT, SIGURG,
-                                            SIGWINCH, SIGTSTP, SIGTTIN, SIGTTOU, SIGPIPE};
+constexpr std::array<int, 10> kNotEnding = {
+    SIGKILL, SIGSTOP, SIGCHLD, SIGCONT, SIGURG, SIGWINCH, SIGTSTP, SIGTTIN, SIGTTOU, SIGPIPE};
 // Recorded besides the ending ones, and acted on after them in this order.
 constexpr std::array<int, 4> kControls = {SIGTSTP, SIGCONT, SIGWINCH, SIGCHLD};
 // Enough for the crash handler and what it calls, after a stack overflow.

@@ -23,13 +23,18 @@ TEST_P(PlacementInWindows, PutThePictureInTheMiddleOfALargerOne) {
   EXPECT_EQ(placement.prompt_row(), GetParam().prompt_row);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Windows, PlacementInWindows,
-    ::testing::Values(WindowCase{"Larger", {40, 120}, 8, 21, 18}, WindowCase{"Wider", {30, 100}, 3, 11, 13},
-                      WindowCase{"OddlyLarger", {26, 81}, 1, 1, 11}, WindowCase{"AsLaidOut", {25, 80}, 1, 1, 11},
-                      WindowCase{"Smaller", {24, 79}, 1, 1, 11}, WindowCase{"FewerRowsThanTheScene", {8, 80}, 1, 1, 8},
-                      WindowCase{"UnknownSize", {0, 0}, 1, 1, 11}),
-    [](const auto& p) { return std::string(p.param.name); });
+const WindowCase kWindows[] = {
+    {"Larger", {40, 120}, 8, 21, 18},
+    {"Wider", {30, 100}, 3, 11, 13},
+    {"OddlyLarger", {26, 81}, 1, 1, 11},
+    {"AsLaidOut", {25, 80}, 1, 1, 11},
+    {"Smaller", {24, 79}, 1, 1, 11},
+    {"FewerRowsThanTheScene", {8, 80}, 1, 1, 8},
+    {"UnknownSize", {0, 0}, 1, 1, 11},
+};
+
+INSTANTIATE_TEST_SUITE_P(Windows, PlacementInWindows, ::testing::ValuesIn(kWindows),
+                         [](const auto& p) { return std::string(p.param.name); });
 
 struct FitCase {
   const char* name;
@@ -49,22 +54,24 @@ TEST_P(FittingWrites, KeepOnlyWhatFallsInsideTheWindow) {
   EXPECT_EQ(fit.blanks, c.blanks);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Writes, FittingWrites,
-    ::testing::Values(FitCase{"Inside", {25, 80}, 8, 53, std::string(20, '.'), 20},
-                      FitCase{"BelowTheLastRow", {8, 80}, 9, 1, "abc", 0},
-                      FitCase{"OnTheLastRow", {8, 80}, 8, 1, "abc", 3},
-                      FitCase{"NeverTheLastCellOfTheLastRow", {8, 60}, 8, 53, std::string(20, '.'), 7},
-                      FitCase{"TheLastColumnOfAnotherRow", {8, 60}, 7, 53, std::string(20, '.'), 8},
-                      FitCase{"PastTheRightEdge", {25, 60}, 8, 53, std::string(20, '.'), 8},
-                      FitCase{"ADoubleByteCharacterWholeAtTheEdge", {25, 59}, 2, 56, "ab\x81\xa1", 4},
-                      FitCase{"ADoubleByteCharacterHalfOutLeftOutWhole", {25, 58}, 2, 56, "ab\x81\xa1", 2, 1},
-                      FitCase{"ADoubleByteCharacterAloneInTheLastColumn", {25, 41}, 7, 41, "\x81\xa1", 0, 1},
-                      FitCase{"ADoubleByteCharacterBeforeTheLastCellOfTheLastRow", {8, 41}, 8, 40, "\x81\xa1", 0, 1},
-                      FitCase{"AHalfWidthKatakanaIsOneColumn", {25, 58}, 2, 56, "ab\xdb\xa1", 3},
-                      FitCase{"MovedWithThePicture", {40, 100}, 1, 70, std::string(20, '.'), 20},
-                      FitCase{"UnknownSize", {0, 0}, 30, 100, "abc", 3}),
-    [](const auto& p) { return std::string(p.param.name); });
+const FitCase kFittedWrites[] = {
+    {"Inside", {25, 80}, 8, 53, std::string(20, '.'), 20},
+    {"BelowTheLastRow", {8, 80}, 9, 1, "abc", 0},
+    {"OnTheLastRow", {8, 80}, 8, 1, "abc", 3},
+    {"NeverTheLastCellOfTheLastRow", {8, 60}, 8, 53, std::string(20, '.'), 7},
+    {"TheLastColumnOfAnotherRow", {8, 60}, 7, 53, std::string(20, '.'), 8},
+    {"PastTheRightEdge", {25, 60}, 8, 53, std::string(20, '.'), 8},
+    {"ADoubleByteCharacterWholeAtTheEdge", {25, 59}, 2, 56, "ab\x81\xa1", 4},
+    {"ADoubleByteCharacterHalfOutLeftOutWhole", {25, 58}, 2, 56, "ab\x81\xa1", 2, 1},
+    {"ADoubleByteCharacterAloneInTheLastColumn", {25, 41}, 7, 41, "\x81\xa1", 0, 1},
+    {"ADoubleByteCharacterBeforeTheLastCellOfTheLastRow", {8, 41}, 8, 40, "\x81\xa1", 0, 1},
+    {"AHalfWidthKatakanaIsOneColumn", {25, 58}, 2, 56, "ab\xdb\xa1", 3},
+    {"MovedWithThePicture", {40, 100}, 1, 70, std::string(20, '.'), 20},
+    {"UnknownSize", {0, 0}, 30, 100, "abc", 3},
+};
+
+INSTANTIATE_TEST_SUITE_P(Writes, FittingWrites, ::testing::ValuesIn(kFittedWrites),
+                         [](const auto& p) { return std::string(p.param.name); });
 
 }  // namespace
 }  // namespace rumo

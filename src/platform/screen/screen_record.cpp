@@ -121,7 +121,8 @@ void ScreenRecord::write_text(std::string_view bytes) {
   // Most writes fall in one row of the grid and hold no control byte.
   const TextBytes text = bytes_of(bytes);
   if (size > 0 && row_ >= 1 && row_ <= kRows && col_ >= 1 && col_ + size - 1 <= kCols && !text.control) {
-    cut_around(static_cast<std::size_t>(row_ - 1), static_cast<std::size_t>(col_ - 1),
+    cut_around(static_cast<std::size_t>(row_ - 1),
+               static_cast<std::size_t>(col_ - 1),
                static_cast<std::size_t>(col_ + size - 2));
     mark_written(static_cast<int>(row_), static_cast<int>(col_), static_cast<int>(col_ + size - 1));
     char* const cells = cells_[static_cast<std::size_t>(row_ - 1)].data() + (col_ - 1);

@@ -148,39 +148,40 @@ TEST_P(CharacterEdges, ShowWhatARepaintOfTheRecordShowsAfterEveryFrame) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cuts, CharacterEdges,
-    ::testing::Values(
-        // "■" in the last column of a window of 41: no half of it fits.
-        EdgeCase{"ANarrowCharacterInTheLastColumnThenADoubleByteOneThere",
-                 {25, 41},
-                 {{{7, 41, "x"}}, {{7, 41, "\x81\xa1"}}},
-                 7,
-                 ""},
-        EdgeCase{"TheSameBeforeTheLastCellOfTheLastRow", {8, 41}, {{{8, 40, "x"}}, {{8, 40, "\x81\xa1"}}}, 8, ""},
-        // "、" is 81h 41h: its trail byte is the code of "A". What a write
-        // leaves of a character goes blank, as on a terminal.
-        EdgeCase{"TheTrailByteOfADoubleByteCharacterBecomingANarrowCharacterOfTheSameByte",
-                 {25, 80},
-                 {{{3, 10, "\x81\x41"}}, {{3, 11, "A"}}},
-                 3,
-                 std::string(10, ' ') + "A"},
-        EdgeCase{"ANarrowCharacterOverTheFirstHalfOfADoubleByteOne",
-                 {25, 80},
-                 {{{3, 10, "\x81\x41"}}, {{3, 10, "B"}}},
-                 3,
-                 std::string(9, ' ') + "B"},
-        EdgeCase{"ADoubleByteCharacterAColumnRightOfAnother",
-                 {25, 80},
-                 {{{3, 10, "\x81\xa1\x81\xa1"}}, {{3, 11, "\x81\x9b"}}},
-                 3,
-                 std::string(10, ' ') + "○"},
-        EdgeCase{"AHalfWrittenOverAndBackInOneFrame",
-                 {25, 80},
-                 {{{3, 10, "\x81\x41"}}, {{3, 11, "A"}, {3, 10, "\x81\x41"}}},
-                 3,
-                 std::string(9, ' ') + "、"}),
-    [](const auto& p) { return std::string(p.param.name); });
+const EdgeCase kCharacterEdges[] = {
+    // "■" in the last column of a window of 41: no half of it fits.
+    {"ANarrowCharacterInTheLastColumnThenADoubleByteOneThere",
+     {25, 41},
+     {{{7, 41, "x"}}, {{7, 41, "\x81\xa1"}}},
+     7,
+     ""},
+    {"TheSameBeforeTheLastCellOfTheLastRow", {8, 41}, {{{8, 40, "x"}}, {{8, 40, "\x81\xa1"}}}, 8, ""},
+    // "、" is 81h 41h: its trail byte is the code of "A". What a write
+    // leaves of a character goes blank, as on a terminal.
+    {"TheTrailByteOfADoubleByteCharacterBecomingANarrowCharacterOfTheSameByte",
+     {25, 80},
+     {{{3, 10, "\x81\x41"}}, {{3, 11, "A"}}},
+     3,
+     std::string(10, ' ') + "A"},
+    {"ANarrowCharacterOverTheFirstHalfOfADoubleByteOne",
+     {25, 80},
+     {{{3, 10, "\x81\x41"}}, {{3, 10, "B"}}},
+     3,
+     std::string(9, ' ') + "B"},
+    {"ADoubleByteCharacterAColumnRightOfAnother",
+     {25, 80},
+     {{{3, 10, "\x81\xa1\x81\xa1"}}, {{3, 11, "\x81\x9b"}}},
+     3,
+     std::string(10, ' ') + "○"},
+    {"AHalfWrittenOverAndBackInOneFrame",
+     {25, 80},
+     {{{3, 10, "\x81\x41"}}, {{3, 11, "A"}, {3, 10, "\x81\x41"}}},
+     3,
+     std::string(9, ' ') + "、"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cuts, CharacterEdges, ::testing::ValuesIn(kCharacterEdges),
+                         [](const auto& p) { return std::string(p.param.name); });
 
 struct LastWordsCase {
   const char* name;
@@ -203,11 +204,13 @@ TEST_P(LastWords, AreKeptForTheUsersScreenAndEndALine) {
   EXPECT_EQ(screen_.prompt_line(), "");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Texts, LastWords,
-    ::testing::Values(LastWordsCase{"Banner", {"RUMO v1.01 by VELTA"}, "RUMO v1.01 by VELTA\r\n"},
-                      LastWordsCase{"AMessageWithItsOwnLineEnd", {"\x8a\xc2", "\r\n\a"}, "\xe7\x92\xb0\r\n\a"}),
-    [](const auto& p) { return std::string(p.param.name); });
+const LastWordsCase kLastWords[] = {
+    {"Banner", {"RUMO v1.01 by VELTA"}, "RUMO v1.01 by VELTA\r\n"},
+    {"AMessageWithItsOwnLineEnd", {"\x8a\xc2", "\r\n\a"}, "\xe7\x92\xb0\r\n\a"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Texts, LastWords, ::testing::ValuesIn(kLastWords),
+                         [](const auto& p) { return std::string(p.param.name); });
 
 TEST(TextScreen, WithNoTerminalStandardOutputGetsEverythingInTheStream) {
   TextEncoder encoder("UTF-8");

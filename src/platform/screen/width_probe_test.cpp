@@ -19,8 +19,15 @@ TEST(WidthProbe, RowTwoOrTheOnlyRowOfAWindowWideEnough) {
     WindowSize window;
     int row;
   };
-  for (const Case& c : {Case{{25, 80}, 2}, Case{{2, 3}, 2}, Case{{1, 80}, 1}, Case{{1, 3}, 1}, Case{{1, 2}, 0},
-                        Case{{1, 1}, 0}, Case{{25, 2}, 0}, Case{{0, 0}, 0}, Case{{0, 80}, 0}}) {
+  for (const Case& c : {Case{{25, 80}, 2},
+                        Case{{2, 3}, 2},
+                        Case{{1, 80}, 1},
+                        Case{{1, 3}, 1},
+                        Case{{1, 2}, 0},
+                        Case{{1, 1}, 0},
+                        Case{{25, 2}, 0},
+                        Case{{0, 0}, 0},
+                        Case{{0, 80}, 0}}) {
     EXPECT_EQ(width_probe_row(c.window), c.row) << c.window.rows << " x " << c.window.cols;
   }
 }

@@ -97,11 +97,17 @@ TEST(CommandTail, JoinsTheWordsAndDropsOneLeadingBlank) {
     std::vector<std::string> words;
     std::string tail;
   };
-  for (const Case& c :
-       {Case{{}, ""}, Case{{"ls"}, "ls"}, Case{{"echo", "a b", "'c'"}, "echo a b 'c'"}, Case{{" x"}, "x"},
-        Case{{"  x"}, " x"}, Case{{" "}, ""}, Case{{"\tx "}, "\tx "}, Case{{"", "x"}, "x"}, Case{{"-n", "--"}, "-n --"},
-        // Never cut, however long.
-        Case{{"echo", std::string(5000, 'y')}, "echo " + std::string(5000, 'y')}}) {
+  for (const Case& c : {Case{{}, ""},
+                        Case{{"ls"}, "ls"},
+                        Case{{"echo", "a b", "'c'"}, "echo a b 'c'"},
+                        Case{{" x"}, "x"},
+                        Case{{"  x"}, " x"},
+                        Case{{" "}, ""},
+                        Case{{"\tx "}, "\tx "},
+                        Case{{"", "x"}, "x"},
+                        Case{{"-n", "--"}, "-n --"},
+                        // Never cut, however long.
+                        Case{{"echo", std::string(5000, 'y')}, "echo " + std::string(5000, 'y')}}) {
     EXPECT_EQ(tail_of(c.words), c.tail);
   }
 }

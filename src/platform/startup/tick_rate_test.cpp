@@ -10,11 +10,20 @@ TEST(TicksPerSecond, WholeNumbersFromZeroToTheMaximum) {
     const char* value;
     std::optional<std::uint32_t> rate;
   };
-  for (const Case& c :
-       {Case{nullptr, 60}, Case{"0", 0}, Case{"1", 1}, Case{"007", 7}, Case{"100000", 100000},
-        Case{"100001", std::nullopt}, Case{"99999999999999999999", std::nullopt}, Case{"", std::nullopt},
-        Case{"-1", std::nullopt}, Case{"+5", std::nullopt}, Case{" 5", std::nullopt}, Case{"5 ", std::nullopt},
-        Case{"1.5", std::nullopt}, Case{"sixty", std::nullopt}}) {
+  for (const Case& c : {Case{nullptr, 60},
+                        Case{"0", 0},
+                        Case{"1", 1},
+                        Case{"007", 7},
+                        Case{"100000", 100000},
+                        Case{"100001", std::nullopt},
+                        Case{"99999999999999999999", std::nullopt},
+                        Case{"", std::nullopt},
+                        Case{"-1", std::nullopt},
+                        Case{"+5", std::nullopt},
+                        Case{" 5", std::nullopt},
+                        Case{"5 ", std::nullopt},
+                        Case{"1.5", std::nullopt},
+                        Case{"sixty", std::nullopt}}) {
     EXPECT_EQ(parse_ticks_per_second(c.value), c.rate) << (c.value ? c.value : "(unset)");
   }
 }

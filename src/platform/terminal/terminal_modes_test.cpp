@@ -34,17 +34,18 @@ TEST_P(RawModeReadBack, TellsWhetherEverythingRawModeChangesWasTaken) {
   EXPECT_EQ(took_raw_mode(wanted, got), GetParam().took);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Settings, RawModeReadBack,
-    ::testing::Values(ReadBackCase{"All", [](termios&) {}, true},
-                      // The console ignores changes of the line itself; a pty keeps its speed.
-                      ReadBackCase{"NotTheLine", [](termios& settings) { settings.c_cflag = CS7 | PARENB; }, true},
-                      ReadBackCase{"NotEchoOff", [](termios& settings) { settings.c_lflag |= ECHO; }, false},
-                      ReadBackCase{"NotFlowControlOff", [](termios& settings) { settings.c_iflag |= IXON; }, false},
-                      ReadBackCase{"NotOutputProcessingOff", [](termios& settings) { settings.c_oflag |= OPOST; },
-                                   false},
-                      ReadBackCase{"NotReadsAtOnce", [](termios& settings) { settings.c_cc[VMIN] = 1; }, false}),
-    [](const auto& p) { return std::string(p.param.name); });
+const ReadBackCase kWhatTerminalsDid[] = {
+    {"All", [](termios&) {}, true},
+    // The console ignores changes of the line itself; a pty keeps its speed.
+    {"NotTheLine", [](termios& settings) { settings.c_cflag = CS7 | PARENB; }, true},
+    {"NotEchoOff", [](termios& settings) { settings.c_lflag |= ECHO; }, false},
+    {"NotFlowControlOff", [](termios& settings) { settings.c_iflag |= IXON; }, false},
+    {"NotOutputProcessingOff", [](termios& settings) { settings.c_oflag |= OPOST; }, false},
+    {"NotReadsAtOnce", [](termios& settings) { settings.c_cc[VMIN] = 1; }, false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Settings, RawModeReadBack, ::testing::ValuesIn(kWhatTerminalsDid),
+                         [](const auto& p) { return std::string(p.param.name); });
 
 TEST(RawSettings, KeepTheSignalKeysOnAScreenOnlyTerminal) {
   EXPECT_EQ(raw_settings(cooked(), false).c_lflag & ISIG, 0u);

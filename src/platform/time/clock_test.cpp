@@ -29,8 +29,8 @@ std::string read(LocalClock& local) {
   local.read_date(f);
   local.read_time(f);
   char text[64];
-  snprintf(text, sizeof text, "%u/%u/%u %u %02u:%02u:%02u", f.year, f.month, f.day, f.weekday, f.hour, f.minute,
-           f.second);
+  snprintf(
+      text, sizeof text, "%u/%u/%u %u %02u:%02u:%02u", f.year, f.month, f.day, f.weekday, f.hour, f.minute, f.second);
   return text;
 }
 
