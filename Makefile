@@ -121,7 +121,7 @@ package-needs:
 # The upstream tarball as a user of a release meets it, unpacked alone in
 # PACKAGE_BUILD/upstream, with neither git nor debian/: it builds, passes
 # `make check` and installs below a folder of its own, and `checked` records
-# that it did.
+# that it did. Its build folder goes once it has passed.
 upstream = $(PACKAGE_BUILD)/upstream
 # Each run its own, as a user types it: the variables of one, DESTDIR's
 # included, reach neither the other nor the cases.
@@ -131,7 +131,8 @@ upstream-check:
 	mkdir -p '$(upstream)'
 	tar -xJf '$(PACKAGE_BUILD)'/rumo_*.orig.tar.xz -C '$(upstream)'
 	cd '$(upstream)'/rumo-* && $(upstream_make) check WARNINGS_AS_ERRORS=$(WARNINGS_AS_ERRORS) && \
-	  $(upstream_make) install PREFIX=/usr DESTDIR='$(abspath $(upstream))/installed'
+	  $(upstream_make) install PREFIX=/usr DESTDIR='$(abspath $(upstream))/installed' && \
+	  rm -rf build
 	touch '$(upstream)/checked'
 
 # What the package in PACKAGE_BUILD was built from: the tree of the files it
