@@ -42,13 +42,17 @@ TEST(ChildSession, RunsIntoAPipeWithNoTerminalInTheEnvironmentItWasGiven) {
   options.output = SessionOptions::Output::kPipe;
   options.keep_arrivals = true;
   options.patterns = {"mark"};
+  // The exec is seen after it happened, as late as the runner gets the
+  // processor: only a time taken before the start bounds the sleep.
+  const double before_start = monotonic_seconds();
   ChildSession child("/bin/sh", options);
   EXPECT_TRUE(exited_with(child.wait_exit(), 3));
   EXPECT_EQ(child.output(), "not a tty\ngivenkeptunsetmark");
   ASSERT_EQ(child.watch(0).hits().size(), 1u);
   const Hit& mark = child.watch(0).hits()[0];
   EXPECT_EQ(mark.offset, child.output().find("mark"));
-  EXPECT_GE(mark.time - child.exec_at(), 0.2);
+  EXPECT_GE(mark.time - before_start, 0.2);
+  EXPECT_GE(mark.time, child.exec_at());
   // Every byte in one arrival or another, in order, the mark in the last.
   ASSERT_GE(child.arrivals().size(), 2u);
   std::size_t next = 0;
