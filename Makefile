@@ -65,6 +65,7 @@ check: tests-found all
 
 # Every tier. The package tests look for the package in RUMO_PACKAGE_BUILD.
 test: tests-found all $(PACKAGE_BUILD)/built-from $(FUZZ_BUILD)/build.ninja
+	cmake --build $(BUILD) --target rumo_sanitize_tier
 	cmake --build $(FUZZ_BUILD)
 	cd $(BUILD) && RUMO_PACKAGE_BUILD='$(abspath $(PACKAGE_BUILD))' $(ctest) -j $(TEST_JOBS) -L $(call labels,$(TEST_LABELS))
 	cd $(FUZZ_BUILD) && FUZZ_SECONDS=$(FUZZ_TEST_SECONDS) $(ctest) -j $(CORES) -L fuzz
