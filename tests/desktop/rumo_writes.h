@@ -16,5 +16,8 @@ std::vector<std::string> write_log_env(const std::string& library, const std::st
 std::vector<std::string> writes_logged(const std::string& log);
 // All of them joined.
 std::string bytes_logged(const std::string& log);
+// How many processes run with the environment of write_log_env for `log`:
+// each rumo that records there, whatever wrappers exec'd it.
+int processes_logging_to(const std::string& log);
 
 }  // namespace rumo::testing

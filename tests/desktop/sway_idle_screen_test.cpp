@@ -71,7 +71,7 @@ TEST(SwayIdleScreen, StartsRumoOnceWhenIdleAndAKeyGivesTheFocusBack) {
   ASSERT_TRUE(poll_until([&] { return sway.focused(kBeforeApp); }, kDeadline)) << "no window before";
 
   ASSERT_TRUE(poll_until([&] { return holds(bytes_logged(log), kStripCharacter); }, kDeadline)) << "no rumo once idle";
-  EXPECT_EQ(processes_of(real_rumo), 1);
+  EXPECT_EQ(processes_logging_to(log), 1);
   EXPECT_TRUE(poll_until([&] { return sway.focused("rumo"); }, kDeadline)) << "rumo's foot has no focus";
   // The key that pipes foot's text is activity: the session goes idle again.
   std::optional<std::string> text;
@@ -84,7 +84,7 @@ TEST(SwayIdleScreen, StartsRumoOnceWhenIdleAndAKeyGivesTheFocusBack) {
       << "foot's text shows no scene: " << text.value_or("");
   ASSERT_TRUE(poll_until([&] { return lines_of(read_file(periods)).size() >= 2; }, kDeadline))
       << "no second idle period";
-  EXPECT_FALSE(poll_until([&] { return processes_of(real_rumo) > 1 || sway.windows("rumo") > 1; }, kSecondStart))
+  EXPECT_FALSE(poll_until([&] { return processes_logging_to(log) > 1 || sway.windows("rumo") > 1; }, kSecondStart))
       << "a second rumo started";
 
   // A key can be lost on the way in (wtype's new keyboard): it is typed
@@ -92,7 +92,7 @@ TEST(SwayIdleScreen, StartsRumoOnceWhenIdleAndAKeyGivesTheFocusBack) {
   ASSERT_TRUE(poll_until(
       [&] {
         sway.run(typed({"x"}));
-        return poll_until([&] { return processes_of(real_rumo) == 0; }, kKeyTry);
+        return poll_until([&] { return processes_logging_to(log) == 0; }, kKeyTry);
       },
       kDeadline))
       << "rumo did not end";

@@ -89,15 +89,4 @@ int WaylandSession::windows(const std::string& app_id) const {
   return count;
 }
 
-int processes_of(const std::string& file) {
-  int count = 0;
-  std::error_code ignored;
-  for (const auto& entry : std::filesystem::directory_iterator("/proc", ignored)) {
-    std::error_code unreadable;
-    const auto exe = std::filesystem::read_symlink(entry.path() / "exe", unreadable);
-    if (!unreadable && exe == file) ++count;
-  }
-  return count;
-}
-
 }  // namespace rumo::testing

@@ -52,7 +52,4 @@ class WaylandSession {
   std::unique_ptr<ProgramGroup> programs_;
 };
 
-// How many processes run the program `file`.
-int processes_of(const std::string& file);
-
 }  // namespace rumo::testing
