@@ -292,7 +292,8 @@ TEST(FramesOfNow, AKeyDuringAnIdleStretchIsActedOnWithTheClockOfNow) {
   const std::int64_t start = p.clock.monotonic_ns();
   p.clock.at(start + 1300 * kNsPerMs, [&] { p.type("x"); });
   std::vector<std::uint16_t> keys;
-  while (keys.empty()) keys = p.tick();
+  for (int tick = 0; tick < 2000 && keys.empty(); ++tick) keys = p.tick();
+  ASSERT_EQ(keys, (std::vector<std::uint16_t>{'x'}));
   ASSERT_EQ(p.clock.monotonic_ns(), start + 1300 * kNsPerMs);
   ClockFields now;
   p.platform->get_time(now);
