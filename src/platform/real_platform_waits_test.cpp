@@ -368,13 +368,14 @@ TEST(FramesOfNow, AWindowEnlargedShowsThePictureOfNowAndGoesOn) {
       raise(SIGWINCH);
     });
     RealPlatform platform(terminal.start_up({terminal.slave(), true, false}), clock, {});
-    for (int tick = 0; clock.monotonic_ns() < resized_at + 25 * kPeriod; ++tick) {
+    for (int tick = 0; tick < 2000 && clock.monotonic_ns() < resized_at + 25 * kPeriod; ++tick) {
       platform.pace_tick();
       frames.push_back({clock.monotonic_ns(), terminal.sent()});
       // Each tick's number where the one row does not reach.
       platform.bios_locate(7, 36);
       platform.bios_write(std::to_string(tick));
     }
+    ASSERT_GE(clock.monotonic_ns(), resized_at + 25 * kPeriod) << "the ticks stopped moving the clock on";
   }
   const auto repaint = std::find_if(frames.begin(), frames.end(), [](const Frame& f) {
     return f.bytes.find(kClearScreen) != std::string::npos && f.bytes.find(kAlternateScreenOn) == std::string::npos;
