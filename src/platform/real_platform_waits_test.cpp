@@ -292,7 +292,8 @@ TEST(FramesOfNow, AKeyDuringAnIdleStretchIsActedOnWithTheClockOfNow) {
   const std::int64_t start = p.clock.monotonic_ns();
   p.clock.at(start + 1300 * kNsPerMs, [&] { p.type("x"); });
   std::vector<std::uint16_t> keys;
-  while (keys.empty()) keys = p.tick();
+  for (int tick = 0; tick < 2000 && keys.empty(); ++tick) keys = p.tick();
+  ASSERT_EQ(keys, (std::vector<std::uint16_t>{'x'}));
   ASSERT_EQ(p.clock.monotonic_ns(), start + 1300 * kNsPerMs);
   ClockFields now;
   p.platform->get_time(now);
@@ -367,13 +368,14 @@ TEST(FramesOfNow, AWindowEnlargedShowsThePictureOfNowAndGoesOn) {
       raise(SIGWINCH);
     });
     RealPlatform platform(terminal.start_up({terminal.slave(), true, false}), clock, {});
-    for (int tick = 0; clock.monotonic_ns() < resized_at + 25 * kPeriod; ++tick) {
+    for (int tick = 0; tick < 2000 && clock.monotonic_ns() < resized_at + 25 * kPeriod; ++tick) {
       platform.pace_tick();
       frames.push_back({clock.monotonic_ns(), terminal.sent()});
       // Each tick's number where the one row does not reach.
       platform.bios_locate(7, 36);
       platform.bios_write(std::to_string(tick));
     }
+    ASSERT_GE(clock.monotonic_ns(), resized_at + 25 * kPeriod) << "the ticks stopped moving the clock on";
   }
   const auto repaint = std::find_if(frames.begin(), frames.end(), [](const Frame& f) {
     return f.bytes.find(kClearScreen) != std::string::npos && f.bytes.find(kAlternateScreenOn) == std::string::npos;

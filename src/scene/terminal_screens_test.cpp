@@ -65,8 +65,6 @@ struct ScreensCase {
   int ambiguous_width;
 };
 
-class TerminalScreens : public ::testing::TestWithParam<ScreensCase> {};
-
 // A second each 60 ticks from 23:59:00, so that the clock line, the
 // twinkling star and the date all change.
 ClockFields from_a_minute_to_midnight(std::uint64_t tick) {
@@ -80,21 +78,36 @@ ClockFields from_a_minute_to_midnight(std::uint64_t tick) {
                      .second = static_cast<std::uint16_t>(second % 60)};
 }
 
+// The scene on the fake platform in a case's window, the clock running from
+// a minute to midnight, and a terminal of that window.
+struct SceneInAWindow {
+  explicit SceneInAWindow(const ScreensCase& c) : terminal(c.window.rows, c.window.cols, c.ambiguous_width) {
+    platform.set_ambiguous_width(c.ambiguous_width);
+    platform.place_in(c.window);
+    platform.clock = from_a_minute_to_midnight;
+  }
+  // What was sent since the last call, which the terminal is fed.
+  std::string_view feed() {
+    const std::string_view sent = std::string_view(platform.sent()).substr(fed);
+    fed = platform.sent().size();
+    terminal.write(sent);
+    return sent;
+  }
+
+  FakePlatform platform;
+  TerminalModel terminal;
+  std::size_t fed = 0;
+};
+
+class TerminalScreens : public ::testing::TestWithParam<ScreensCase> {};
+
 TEST_P(TerminalScreens, ShowTheRecordAtEveryTicksEnd) {
   const ScreensCase& c = GetParam();
-  FakePlatform platform;
-  platform.set_ambiguous_width(c.ambiguous_width);
-  platform.place_in(c.window);
-  platform.clock = from_a_minute_to_midnight;
+  SceneInAWindow shown(c);
+  FakePlatform& platform = shown.platform;
   WindowSize window = c.window;
-  auto terminal = std::make_unique<TerminalModel>(window.rows, window.cols, c.ambiguous_width);
-  std::size_t fed = 0;
-  const auto feed = [&] {
-    terminal->write(std::string_view(platform.sent()).substr(fed));
-    fed = platform.sent().size();
-  };
   // Another program's leavings on the screen.
-  const auto scribble = [&] { terminal->write("\x1b[2;3Hscribbled over\x1b[9;40H######"); };
+  const auto scribble = [&] { shown.terminal.write("\x1b[2;3Hscribbled over\x1b[9;40H######"); };
   // What the world does to the terminal at some ticks.
   const std::vector<std::pair<std::uint64_t, std::function<void()>>> events = {
       {700,
@@ -107,35 +120,35 @@ TEST_P(TerminalScreens, ShowTheRecordAtEveryTicksEnd) {
          window = {window.rows + 3, window.cols + 7};
          platform.place_in(window);
          platform.repaint();
-         terminal = std::make_unique<TerminalModel>(window.rows, window.cols, c.ambiguous_width);
+         shown.terminal = TerminalModel(window.rows, window.cols, c.ambiguous_width);
        }},
       {2600,
        [&] {
          window = c.window;
          platform.place_in(window);
          platform.repaint();
-         terminal = std::make_unique<TerminalModel>(window.rows, window.cols, c.ambiguous_width);
+         shown.terminal = TerminalModel(window.rows, window.cols, c.ambiguous_width);
        }},
       {5000,
        [&] {  // stopped and continued: the alternate screen is new again
-         terminal->clear();
+         shown.terminal.clear();
          platform.repaint();
        }},
   };
   platform.set_command_tail("a command");
   platform.press_key(3300, 'x');
   platform.on_run = [&](FakePlatform&, const std::string&) {
-    feed();
+    shown.feed();
     scribble();
   };
   std::size_t next_event = 0;
   auto expected = std::make_unique<ExpectedScreen>(window, c.ambiguous_width);
   platform.on_tick = [&](const FakePlatform& p) {
-    feed();
+    shown.feed();
     if (expected->window().rows != window.rows || expected->window().cols != window.cols) {
       expected = std::make_unique<ExpectedScreen>(window, c.ambiguous_width);
     }
-    ASSERT_EQ(terminal->rows(), expected->rows(p)) << "before tick " << p.ticks();
+    ASSERT_EQ(shown.terminal.rows(), expected->rows(p)) << "before tick " << p.ticks();
     if (next_event < events.size() && events[next_event].first == p.ticks()) events[next_event++].second();
   };
   platform.stop_after(2 * kTicksPerPass);
@@ -159,27 +172,6 @@ const ScreensCase kWindows[] = {
 
 INSTANTIATE_TEST_SUITE_P(Windows, TerminalScreens, ::testing::ValuesIn(kWindows),
                          [](const auto& p) { return std::string(p.param.name); });
-
-// The scene on the fake platform in a case's window, the clock running from
-// a minute to midnight, and a terminal of that window.
-struct SceneInAWindow {
-  explicit SceneInAWindow(const ScreensCase& c) : terminal(c.window.rows, c.window.cols, c.ambiguous_width) {
-    platform.set_ambiguous_width(c.ambiguous_width);
-    platform.place_in(c.window);
-    platform.clock = from_a_minute_to_midnight;
-  }
-  // What was sent since the last call, which the terminal is fed.
-  std::string_view feed() {
-    const std::string_view sent = std::string_view(platform.sent()).substr(fed);
-    fed = platform.sent().size();
-    terminal.write(sent);
-    return sent;
-  }
-
-  FakePlatform platform;
-  TerminalModel terminal;
-  std::size_t fed = 0;
-};
 
 class OutsideWrites : public ::testing::TestWithParam<ScreensCase> {};
 

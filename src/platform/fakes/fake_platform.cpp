@@ -113,14 +113,16 @@ void FakePlatform::write_stdout(SjisText text) {
   log_.push_back({Op::kWriteStdout, 0, 0, std::string(text)});
 }
 
-std::string FakePlatform::repainted() {
-  ScreenRecord copy = record();
+std::string repaint_of(const ScreenRecord& record, WindowSize window, TextEncoder& encoder) {
+  ScreenRecord copy = record;
   ScreenUpdate fresh;
   fresh.forget(copy);
   OutputBuffer out;
-  fresh.append(copy, PicturePlacement(window_), encoder(), out);
+  fresh.append(copy, PicturePlacement(window), encoder, out);
   return std::string(out.pending());
 }
+
+std::string FakePlatform::repainted() { return repaint_of(record(), window_, encoder()); }
 
 void FakePlatform::send() {
   screen().end_frame();

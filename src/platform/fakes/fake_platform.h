@@ -19,6 +19,10 @@
 
 namespace rumo {
 
+// What a repaint of `record` alone sends a terminal of `window`: what the
+// frames sent before leave a terminal showing must be what that shows.
+std::string repaint_of(const ScreenRecord& record, WindowSize window, TextEncoder& encoder);
+
 class FakePlatform final : public PlatformServices {
  public:
   static constexpr int kRows = ScreenRecord::kRows;

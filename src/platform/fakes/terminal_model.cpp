@@ -125,12 +125,13 @@ void TerminalModel::write(std::string_view more) {
         set_modes(params.substr(1), final == 'h');
       }
       i = end + 1;
-    } else if (b == 0x1B && i + 2 < bytes.size() && bytes[i + 1] >= 0x20 && bytes[i + 1] <= 0x2F) {
+    } else if (b == 0x1B && bytes[i + 1] >= 0x20 && bytes[i + 1] <= 0x2F) {
       // A character set chosen, as ESC ( B does: nothing shown.
+      if (i + 2 == bytes.size()) {
+        unfinished_ = bytes.substr(i);
+        return;
+      }
       i += 3;
-    } else if (b == 0x1B && i + 2 >= bytes.size() && bytes[i + 1] >= 0x20 && bytes[i + 1] <= 0x2F) {
-      unfinished_ = bytes.substr(i);
-      return;
     } else if (b == '\r') {
       col_ = 1;
       ++i;

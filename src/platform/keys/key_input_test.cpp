@@ -182,7 +182,8 @@ TEST_F(PipedKeys, TheRestOfAKeyIsWaitedForFromItsLastByte) {
 TEST_F(PipedKeys, AKeyHeldPastTheRestWaitTakesTheBytesThatCameMeanwhile) {
   const std::int64_t start = clock_.monotonic_ns();
   type("\x1b");
-  input_.wait_once(start, Reading::kOneByte);
+  ASSERT_EQ(input_.wait_once(start, Reading::kOneByte), WaitResult::kReady);
+  ASSERT_TRUE(input_.holds_key());
   clock_.at(start + 15 * kNsPerMs, [&] { type("[A"); });
   waiter_.wait_for(kNoDescriptor, 0, start + 20 * kNsPerMs);
   const KeyInput::Key key = input_.poll(true);

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/fakes/fake_platform.h"
 #include "platform/fakes/terminal_model.h"
-#include "platform/screen/screen_update.h"
 
 namespace rumo {
 namespace {
@@ -96,15 +96,10 @@ TEST_F(OnATerminal, ThePromptGoesBelowThePictureWhereverItStands) {
 
 // What a terminal of `window` shows after a repaint of `record` alone.
 std::vector<std::string> repainted(const ScreenRecord& record, WindowSize window, int ambiguous_width) {
-  ScreenRecord copy = record;
-  ScreenUpdate fresh;
-  fresh.forget(copy);
   TextEncoder encoder("UTF-8");
   encoder.set_ambiguous_width(ambiguous_width);
-  OutputBuffer out;
-  fresh.append(copy, PicturePlacement(window), encoder, out);
   TerminalModel terminal(window.rows, window.cols, ambiguous_width);
-  terminal.write(out.pending());
+  terminal.write(repaint_of(record, window, encoder));
   return terminal.rows();
 }
 
