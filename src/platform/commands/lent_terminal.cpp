@@ -1,11 +1,13 @@
 #include "platform/commands/lent_terminal.h"
 
+#include "platform/time/way_out_deadline.h"
+
 namespace rumo {
 namespace {
 
-// How long a crash's way out waits for the command it ended; the give-back
-// after it has a patience of its own, and both fit the way out's second.
-constexpr std::int64_t kCrashCommandPatienceNs = 700 * kNsPerMs;
+// How long a crash's way out waits for the command it ended: what the way
+// out's whole time leaves to it after the give-back's patience.
+constexpr std::int64_t kCrashCommandPatienceNs = kWayOutNs - kCrashPatienceNs;
 
 }  // namespace
 

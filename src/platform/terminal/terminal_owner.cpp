@@ -16,9 +16,6 @@ namespace {
 // The owner a crash handler gives back through; there is one per process.
 TerminalOwner* g_owner = nullptr;
 
-// How long a crash handler's give-back may wait for a terminal that takes
-// no more, in all.
-constexpr std::int64_t kCrashPatienceNs = 300 * kNsPerMs;
 // How long undoing the pointer's reports before another program runs may
 // wait for a terminal that takes no more.
 constexpr std::int64_t kHandOverPatienceNs = 300 * kNsPerMs;

@@ -20,8 +20,13 @@
 #include "platform/screen/output_buffer.h"
 #include "platform/terminal/screen_device.h"
 #include "platform/terminal/terminal_modes.h"
+#include "platform/time/clock.h"
 
 namespace rumo {
+
+// How long a crash handler's give-back may wait for a terminal that takes
+// no more, in all.
+inline constexpr std::int64_t kCrashPatienceNs = 300 * kNsPerMs;
 
 // The steps of giving the terminal back, in their order.
 enum class GiveBackStep { kPromptLine, kCursorShown, kUserScreen, kSettings };
