@@ -63,11 +63,14 @@ unit: tests-found
 check: tests-found all
 	cd $(BUILD) && $(ctest) -j $(TEST_JOBS) -L $(call labels,$(CHECK_LABELS))
 
-# Every tier. The package tests look for the package in RUMO_PACKAGE_BUILD.
+# The package tests look for the package in RUMO_PACKAGE_BUILD.
+with_package = RUMO_PACKAGE_BUILD='$(abspath $(PACKAGE_BUILD))'
+
+# Every tier.
 test: tests-found all $(PACKAGE_BUILD)/built-from $(FUZZ_BUILD)/build.ninja
 	cmake --build $(BUILD) --target rumo_sanitize_tier
 	cmake --build $(FUZZ_BUILD)
-	cd $(BUILD) && RUMO_PACKAGE_BUILD='$(abspath $(PACKAGE_BUILD))' $(ctest) -j $(TEST_JOBS) -L $(call labels,$(TEST_LABELS))
+	cd $(BUILD) && $(with_package) $(ctest) -j $(TEST_JOBS) -L $(call labels,$(TEST_LABELS))
 	cd $(FUZZ_BUILD) && FUZZ_SECONDS=$(FUZZ_TEST_SECONDS) $(ctest) -j $(CORES) -L fuzz
 
 # The normal build's cases and the package's with rumo's clock moved by
@@ -75,11 +78,10 @@ test: tests-found all $(PACKAGE_BUILD)/built-from $(FUZZ_BUILD)/build.ninja
 # a case has not pinned it: in UTC in the caller's locale, then in Tokyo,
 # where it is 1 January, in EUC-JP. tests/sweep runs them in any other zone,
 # locale or time.
+sweep_run = $(with_package) tests/sweep $(1) $(BUILD) -j $(TEST_JOBS) -L $(call labels,$(CHECK_LABELS))
 sweep: tests-found all $(PACKAGE_BUILD)/built-from
-	RUMO_PACKAGE_BUILD='$(abspath $(PACKAGE_BUILD))' tests/sweep --zone UTC \
-	  $(BUILD) -j $(TEST_JOBS) -L $(call labels,$(CHECK_LABELS))
-	RUMO_PACKAGE_BUILD='$(abspath $(PACKAGE_BUILD))' tests/sweep --zone Asia/Tokyo --locale ja_JP.eucJP \
-	  $(BUILD) -j $(TEST_JOBS) -L $(call labels,$(CHECK_LABELS))
+	$(call sweep_run,--zone UTC)
+	$(call sweep_run,--zone Asia/Tokyo --locale ja_JP.eucJP)
 
 fuzz: $(FUZZ_BUILD)/build.ninja
 	cmake --build $(FUZZ_BUILD)
