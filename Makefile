@@ -59,7 +59,7 @@ unit: tests-found
 	$(BUILD)/rumo_unit_tests --gtest_brief=1
 
 # The normal build and every case of it, those that start processes too: no
-# package, sanitizers or fuzzing; the package's cases are skipped.
+# package, sanitizers or fuzzing; the cases of a built package are skipped.
 check: tests-found all
 	cd $(BUILD) && $(ctest) -j $(TEST_JOBS) -L $(call labels,$(CHECK_LABELS))
 
