@@ -142,14 +142,18 @@ upstream-check:
 # copies, and what else reaches its bytes. `make test` builds the package
 # and checks its upstream tarball again only when that has changed. It
 # builds the package without its in-memory tests, which a case runs in the
-# second build that must give the same bytes.
+# second build that must give the same bytes. The record is moved into place
+# on a line of its own: `make -n` runs a line that runs make, to show what
+# that make would do, and only prints the others; a record made under it
+# would have the next `make test` take a package it never built for built.
 package_inputs = $(work_tree) && git rev-parse "$$commit^{tree}" && \
   echo 'WARNINGS_AS_ERRORS=$(WARNINGS_AS_ERRORS) SOURCE_DATE_EPOCH=$(SOURCE_DATE_EPOCH) DEB_BUILD_OPTIONS=$(DEB_BUILD_OPTIONS)'
 $(PACKAGE_BUILD)/built-from: FORCE
-	@inputs=$$($(package_inputs)) && { printf '%s\n' "$$inputs" | cmp -s - $@ || \
+	@rm -f $@.new && inputs=$$($(package_inputs)) && { printf '%s\n' "$$inputs" | cmp -s - $@ || \
 	  { $(MAKE) --no-print-directory package DEB_BUILD_OPTIONS='$(strip $(DEB_BUILD_OPTIONS) nocheck)' && \
 	    $(MAKE) --no-print-directory upstream-check && \
-	    mkdir -p $(@D) && printf '%s\n' "$$inputs" >$@; }; }
+	    mkdir -p $(@D) && printf '%s\n' "$$inputs" >$@.new; }; }
+	@! test -e $@.new || mv $@.new $@
 
 # Benchmarks: an optimised build of its own, then every measurement in one
 # table, printed alone; what the build and the benchmark library say goes
