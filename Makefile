@@ -59,15 +59,18 @@ unit: tests-found
 	$(BUILD)/rumo_unit_tests --gtest_brief=1
 
 # The normal build and every case of it, those that start processes too: no
-# package, sanitizers or fuzzing; the package's cases are skipped.
+# package, sanitizers or fuzzing; the cases of a built package are skipped.
 check: tests-found all
 	cd $(BUILD) && $(ctest) -j $(TEST_JOBS) -L $(call labels,$(CHECK_LABELS))
 
-# Every tier. The package tests look for the package in RUMO_PACKAGE_BUILD.
+# The package tests look for the package in RUMO_PACKAGE_BUILD.
+with_package = RUMO_PACKAGE_BUILD='$(abspath $(PACKAGE_BUILD))'
+
+# Every tier.
 test: tests-found all $(PACKAGE_BUILD)/built-from $(FUZZ_BUILD)/build.ninja
 	cmake --build $(BUILD) --target rumo_sanitize_tier
 	cmake --build $(FUZZ_BUILD)
-	cd $(BUILD) && RUMO_PACKAGE_BUILD='$(abspath $(PACKAGE_BUILD))' $(ctest) -j $(TEST_JOBS) -L $(call labels,$(TEST_LABELS))
+	cd $(BUILD) && $(with_package) $(ctest) -j $(TEST_JOBS) -L $(call labels,$(TEST_LABELS))
 	cd $(FUZZ_BUILD) && FUZZ_SECONDS=$(FUZZ_TEST_SECONDS) $(ctest) -j $(CORES) -L fuzz
 
 # The normal build's cases and the package's with rumo's clock moved by
@@ -75,11 +78,10 @@ test: tests-found all $(PACKAGE_BUILD)/built-from $(FUZZ_BUILD)/build.ninja
 # a case has not pinned it: in UTC in the caller's locale, then in Tokyo,
 # where it is 1 January, in EUC-JP. tests/sweep runs them in any other zone,
 # locale or time.
+sweep_run = $(with_package) tests/sweep $(1) $(BUILD) -j $(TEST_JOBS) -L $(call labels,$(CHECK_LABELS))
 sweep: tests-found all $(PACKAGE_BUILD)/built-from
-	RUMO_PACKAGE_BUILD='$(abspath $(PACKAGE_BUILD))' tests/sweep --zone UTC \
-	  $(BUILD) -j $(TEST_JOBS) -L $(call labels,$(CHECK_LABELS))
-	RUMO_PACKAGE_BUILD='$(abspath $(PACKAGE_BUILD))' tests/sweep --zone Asia/Tokyo --locale ja_JP.eucJP \
-	  $(BUILD) -j $(TEST_JOBS) -L $(call labels,$(CHECK_LABELS))
+	$(call sweep_run,--zone UTC)
+	$(call sweep_run,--zone Asia/Tokyo --locale ja_JP.eucJP)
 
 fuzz: $(FUZZ_BUILD)/build.ninja
 	cmake --build $(FUZZ_BUILD)
@@ -140,14 +142,18 @@ upstream-check:
 # copies, and what else reaches its bytes. `make test` builds the package
 # and checks its upstream tarball again only when that has changed. It
 # builds the package without its in-memory tests, which a case runs in the
-# second build that must give the same bytes.
+# second build that must give the same bytes. The record is moved into place
+# on a line of its own: `make -n` runs a line that runs make, to show what
+# that make would do, and only prints the others; a record made under it
+# would have the next `make test` take a package it never built for built.
 package_inputs = $(work_tree) && git rev-parse "$$commit^{tree}" && \
   echo 'WARNINGS_AS_ERRORS=$(WARNINGS_AS_ERRORS) SOURCE_DATE_EPOCH=$(SOURCE_DATE_EPOCH) DEB_BUILD_OPTIONS=$(DEB_BUILD_OPTIONS)'
 $(PACKAGE_BUILD)/built-from: FORCE
-	@inputs=$$($(package_inputs)) && { printf '%s\n' "$$inputs" | cmp -s - $@ || \
+	@rm -f $@.new && inputs=$$($(package_inputs)) && { printf '%s\n' "$$inputs" | cmp -s - $@ || \
 	  { $(MAKE) --no-print-directory package DEB_BUILD_OPTIONS='$(strip $(DEB_BUILD_OPTIONS) nocheck)' && \
 	    $(MAKE) --no-print-directory upstream-check && \
-	    mkdir -p $(@D) && printf '%s\n' "$$inputs" >$@; }; }
+	    mkdir -p $(@D) && printf '%s\n' "$$inputs" >$@.new; }; }
+	@! test -e $@.new || mv $@.new $@
 
 # Benchmarks: an optimised build of its own, then every measurement in one
 # table, printed alone; what the build and the benchmark library say goes

@@ -7,7 +7,7 @@
 #include <cctype>
 #include <filesystem>
 #include <fstream>
-#include <map>
+#include <optional>
 #include <sstream>
 #include <stdexcept>
 
@@ -54,8 +54,8 @@ void read_arguments(std::string_view args, TracedCall& call) {
 
 std::vector<TracedCall> calls_of(std::string_view log, const std::string& program) {
   std::vector<TracedCall> calls;
-  // Calls cut by another process's line, by process.
-  std::map<std::string, TracedCall> unfinished;
+  // The program's call cut by another process's line.
+  std::optional<TracedCall> unfinished;
   std::string pid;  // the program's, once it has run
   const std::string exec = "execve(\"" + program + "\",";
   std::istringstream lines{std::string(log)};
@@ -72,11 +72,10 @@ std::vector<TracedCall> calls_of(std::string_view log, const std::string& progra
     }
     if (who != pid || line.starts_with("+++") || line.starts_with("---")) continue;
     if (line.starts_with("<... ")) {
-      const auto cut = unfinished.find(who);
-      if (cut == unfinished.end()) continue;
-      cut->second.result = result_of(line);
-      calls.push_back(cut->second);
-      unfinished.erase(cut);
+      if (!unfinished) continue;
+      unfinished->result = result_of(line);
+      calls.push_back(*unfinished);
+      unfinished.reset();
       continue;
     }
     const std::size_t open = line.find('(');
@@ -85,7 +84,7 @@ std::vector<TracedCall> calls_of(std::string_view log, const std::string& progra
     call.name = std::string(line.substr(0, open));
     read_arguments(line.substr(open + 1), call);
     if (line.ends_with("<unfinished ...>")) {
-      unfinished[who] = call;
+      unfinished = call;
       continue;
     }
     call.result = result_of(line);

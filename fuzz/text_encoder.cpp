@@ -90,7 +90,6 @@ constexpr std::array kTargets = {
 };
 constexpr std::array kMeasuredWidths = {0, 1, 2};  // 0: not measured
 
-// What was written to a memory file, which closes with it.
 // The length of the character at the front of `text`, as the encoder splits it.
 std::size_t character_length(std::string_view text) { return rumo::begins_double_byte(text) ? 2 : 1; }
 
