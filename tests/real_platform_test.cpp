@@ -321,16 +321,6 @@ TEST(RealPlatform, SigtstpGivesTheTerminalBackAndTakesItAgainAfter) {
   EXPECT_TRUE(exited_with(child.wait_exit(), 0));
 }
 
-// Whether `signo` has been sent to the process and not yet taken by it.
-bool signal_pending(pid_t pid, int signo) {
-  std::istringstream status(read_file("/proc/" + std::to_string(pid) + "/status"));
-  for (std::string line; std::getline(status, line);) {
-    if (!line.starts_with("SigPnd:") && !line.starts_with("ShdPnd:")) continue;
-    if ((std::stoull(line.substr(line.find(':') + 1), nullptr, 16) >> (signo - 1) & 1) != 0) return true;
-  }
-  return false;
-}
-
 // Resizes that come while a send waits for room are acted on once it is
 // over: one repaint, however many came.
 TEST(RealPlatform, ResizesDuringASendMakeOneRepaintAfterIt) {

@@ -521,6 +521,9 @@ INSTANTIATE_TEST_SUITE_P(Signals, PassedOn, ::testing::ValuesIn(kPassedOnSignals
 TEST_F(SleepingCommand, AnInterruptLeavesTheCommandAndRumoRunning) {
   ASSERT_NO_FATAL_FAILURE(start());
   rumo_->signal(SIGINT);
+  // Once rumo has taken it, and waits for the command again.
+  ASSERT_TRUE(poll_until([&] { return !signal_pending(rumo_->pid(), SIGINT); }, seconds(5)));
+  ASSERT_TRUE(rumo_->wait_until_asleep());
   EXPECT_FALSE(gone(sleep_));
   rumo_->signal(SIGTERM);
   EXPECT_TRUE(killed_by(rumo_->wait_exit(), SIGTERM));

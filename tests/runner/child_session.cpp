@@ -112,6 +112,15 @@ char state_of(pid_t pid) {
   return after_name == std::string::npos || after_name + 2 >= stat.size() ? 0 : stat[after_name + 2];
 }
 
+bool signal_pending(pid_t pid, int signo) {
+  std::istringstream status(read_text("/proc/" + std::to_string(pid) + "/status"));
+  for (std::string line; std::getline(status, line);) {
+    if (!line.starts_with("SigPnd:") && !line.starts_with("ShdPnd:")) continue;
+    if ((std::stoull(line.substr(line.find(':') + 1), nullptr, 16) >> (signo - 1) & 1) != 0) return true;
+  }
+  return false;
+}
+
 ChildSession::ChildSession(const std::string& program, const SessionOptions& options)
     : ChildSession(nullptr, program, options) {}
 
