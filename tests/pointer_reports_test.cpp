@@ -198,12 +198,14 @@ TEST(Pointer, TmuxSeesAnyMotionTrackingOnlyWhileRumoRuns) {
   EXPECT_TRUE(session.wait_for([&] { return session.pointer_tracked(); }));
   session.signal_rumo(SIGTSTP);
   ASSERT_TRUE(session.wait_for([&] { return session.stopped(); }));
-  EXPECT_FALSE(session.pointer_tracked());
+  // tmux takes in what rumo wrote in its own time, which may come after the
+  // shell has seen the stop or the end.
+  EXPECT_TRUE(session.wait_for([&] { return !session.pointer_tracked(); }));
   session.continue_job();
   EXPECT_TRUE(session.wait_for([&] { return !session.stopped() && session.pointer_tracked(); }));
   session.send_keys({"x"});
   EXPECT_EQ(session.wait_for_exit(), 0);
-  EXPECT_FALSE(session.pointer_tracked());
+  EXPECT_TRUE(session.wait_for([&] { return !session.pointer_tracked(); }));
 }
 
 }  // namespace

@@ -5,18 +5,20 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <iconv.h>
-#include <poll.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <string>
 
 #include "platform/screen/escape_sequences.h"
 #include "platform/screen/width_probe.h"
+#include "polling.h"
 #include "pty_child.h"
 #include "scene/double_byte_characters.h"
 #include "temp_dir.h"
@@ -334,9 +336,12 @@ TEST(RealPlatform, ResizesDuringASendMakeOneRepaintAfterIt) {
     p.pace_tick();
   });
   ASSERT_TRUE(child.wait_until_asleep());
+  // Each taken by the send's wait, which then waits again, before the next
+  // comes: three resizes, not one of three merged.
   for (int i = 0; i < 3; ++i) {
     child.signal(SIGWINCH);
-    poll(nullptr, 0, 100);
+    ASSERT_TRUE(poll_until([&] { return !signal_pending(child.pid(), SIGWINCH); }, std::chrono::seconds(5)));
+    ASSERT_TRUE(child.wait_until_asleep());
   }
   EXPECT_TRUE(exited_with(child.wait_exit(), 0));
   const std::string& out = child.output();

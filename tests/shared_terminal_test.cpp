@@ -390,11 +390,6 @@ class StoppedDuringACommand : public TempDir {
     ASSERT_TRUE(rumo.wait_for([&] { return rumo.job_stopped(); }));
     EXPECT_TRUE(poll_until([&] { return stopped(command); }, seconds(2))) << "the command went on";
   }
-  static char state_of(pid_t pid) {
-    const std::string stat = read_file("/proc/" + std::to_string(pid) + "/stat");
-    const std::size_t state = stat.rfind(") ");
-    return state == std::string::npos ? 0 : stat[state + 2];
-  }
   // The interpreter starts each program by vfork: a stop between the vfork
   // and the exec stops the child, which the interpreter then waits for
   // uninterruptibly, in state D.
@@ -490,9 +485,8 @@ class PassedOn : public SleepingCommand, public ::testing::WithParamInterface<Pa
 
 // Ended, or ended and not yet reaped by whoever adopted it.
 bool gone(pid_t pid) {
-  const std::string stat = read_file("/proc/" + std::to_string(pid) + "/stat");
-  const std::size_t state = stat.rfind(')');
-  return stat.empty() || (state != std::string::npos && stat.compare(state, 3, ") Z") == 0);
+  const char state = state_of(pid);
+  return state == 0 || state == 'Z';
 }
 
 TEST_P(PassedOn, EndsTheCommandAndThenRumo) {
@@ -527,6 +521,9 @@ INSTANTIATE_TEST_SUITE_P(Signals, PassedOn, ::testing::ValuesIn(kPassedOnSignals
 TEST_F(SleepingCommand, AnInterruptLeavesTheCommandAndRumoRunning) {
   ASSERT_NO_FATAL_FAILURE(start());
   rumo_->signal(SIGINT);
+  // Once rumo has taken it, and waits for the command again.
+  ASSERT_TRUE(poll_until([&] { return !signal_pending(rumo_->pid(), SIGINT); }, seconds(5)));
+  ASSERT_TRUE(rumo_->wait_until_asleep());
   EXPECT_FALSE(gone(sleep_));
   rumo_->signal(SIGTERM);
   EXPECT_TRUE(killed_by(rumo_->wait_exit(), SIGTERM));

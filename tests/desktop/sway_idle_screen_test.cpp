@@ -16,6 +16,7 @@
 
 #include "file_snapshot.h"
 #include "foot_terminal.h"
+#include "platform/screen/escape_sequences.h"
 #include "polling.h"
 #include "readme_lines.h"
 #include "rumo_writes.h"
@@ -97,7 +98,7 @@ TEST(SwayIdleScreen, StartsRumoOnceWhenIdleAndAKeyGivesTheFocusBack) {
       kDeadline))
       << "rumo did not end";
   const std::string bytes = bytes_logged(log);
-  EXPECT_TRUE(holds(bytes.substr(bytes.rfind("\x1b[?1049l")), kBanner));
+  EXPECT_NE(bytes.find(kBanner, bytes.rfind(kAlternateScreenOff)), std::string::npos);
   EXPECT_TRUE(poll_until([&] { return sway.focused(kBeforeApp) && sway.windows("rumo") == 0; }, kDeadline))
       << "the focus is not back on the window before";
 }

@@ -51,13 +51,6 @@ std::string read_text(const std::string& path) {
   return content.str();
 }
 
-// The state letter of a process in /proc ("S" asleep, "T" stopped), or 0.
-char state_of(pid_t pid) {
-  const std::string stat = read_text("/proc/" + std::to_string(pid) + "/stat");
-  const std::size_t after_name = stat.rfind(") ");
-  return after_name == std::string::npos || after_name + 2 >= stat.size() ? 0 : stat[after_name + 2];
-}
-
 // The C library's width of a UTF-8 character.
 int columns_of(const std::string& character) {
   const locale_t utf8 = newlocale(LC_CTYPE_MASK, "C.UTF-8", nullptr);
@@ -111,6 +104,21 @@ double monotonic_seconds() {
   timespec now{};
   clock_gettime(CLOCK_MONOTONIC, &now);
   return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+char state_of(pid_t pid) {
+  const std::string stat = read_text("/proc/" + std::to_string(pid) + "/stat");
+  const std::size_t after_name = stat.rfind(") ");
+  return after_name == std::string::npos || after_name + 2 >= stat.size() ? 0 : stat[after_name + 2];
+}
+
+bool signal_pending(pid_t pid, int signo) {
+  std::istringstream status(read_text("/proc/" + std::to_string(pid) + "/status"));
+  for (std::string line; std::getline(status, line);) {
+    if (!line.starts_with("SigPnd:") && !line.starts_with("ShdPnd:")) continue;
+    if ((std::stoull(line.substr(line.find(':') + 1), nullptr, 16) >> (signo - 1) & 1) != 0) return true;
+  }
+  return false;
 }
 
 ChildSession::ChildSession(const std::string& program, const SessionOptions& options)

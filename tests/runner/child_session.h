@@ -24,6 +24,13 @@ namespace rumo::testing {
 
 // Seconds on CLOCK_MONOTONIC, the clock of every arrival and deadline here.
 double monotonic_seconds();
+// The state letter of a process in /proc ("S" asleep, "T" stopped, "D" in an
+// uninterruptible wait, "Z" ended and not yet reaped), or 0 when there is
+// none.
+char state_of(pid_t pid);
+// Whether `signo` has been sent to the process and not yet taken by it:
+// once it has been, a handler has run or the signal had its effect.
+bool signal_pending(pid_t pid, int signo);
 
 // Set, or unset when nullopt, over this program's environment.
 using Environment = std::map<std::string, std::optional<std::string>>;
