@@ -388,17 +388,7 @@ class StoppedDuringACommand : public TempDir {
   static void stop(PtyChild& rumo, pid_t command) {
     rumo.signal(SIGTSTP);
     ASSERT_TRUE(rumo.wait_for([&] { return rumo.job_stopped(); }));
-    EXPECT_TRUE(poll_until([&] { return stopped(command); }, seconds(2))) << "the command went on";
-  }
-  // The interpreter starts each program by vfork: a stop between the vfork
-  // and the exec stops the child, which the interpreter then waits for
-  // uninterruptibly, in state D.
-  static bool stopped(pid_t interpreter) {
-    const char state = state_of(interpreter);
-    if (state != 'D') return state == 'T';
-    const std::string id = std::to_string(interpreter);
-    const std::string child = read_file("/proc/" + id + "/task/" + id + "/children");
-    return !child.empty() && state_of(std::stoi(child)) == 'T';
+    EXPECT_TRUE(poll_until([&] { return state_of(command) == 'T'; }, seconds(2))) << "the command went on";
   }
 
   ChildOptions options_;
